@@ -1,0 +1,57 @@
+# Small helpers so every area declares its targets the same way.
+
+# A core library: no Qt. Registered so that tessly_all_core links every one.
+function(tessly_core_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TESSLY_CORE_LIBS ${name})
+endfunction()
+
+# A Qt library or program part (windows, shell).
+function(tessly_gui_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Qt6::Widgets)
+endfunction()
+
+function(_tessly_test_common name)
+  target_compile_definitions(${name} PRIVATE
+    TESSLY_CORPUS_DIR="${TESSLY_CORPUS_DIR}"
+    TESSLY_ASSETS_DIR="${TESSLY_ASSETS_DIR}"
+    TESSLY_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+# A GoogleTest executable of core code; each TEST becomes a CTest case.
+function(tessly_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  _tessly_test_common(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS core)
+endfunction()
+
+# A GUI test: GoogleTest or Qt Test code driving real windows offscreen.
+function(tessly_gui_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test Qt6::Widgets GTest::gtest)
+  _tessly_test_common(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS gui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+endfunction()
+
+# A Google Benchmark executable.
+function(tessly_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(OpenCV_FOUND)
+    target_include_directories(${name} PRIVATE ${OpenCV_INCLUDE_DIRS})
+    target_link_libraries(${name} PRIVATE ${OpenCV_LIBS})
+    target_compile_definitions(${name} PRIVATE TESSLY_HAVE_OPENCV=1)
+  endif()
+endfunction()
