@@ -15,6 +15,7 @@ function(tessly_gui_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Qt6::Widgets)
+  set_property(GLOBAL APPEND PROPERTY TESSLY_GUI_LIBS ${name})
 endfunction()
 
 function(_tessly_test_common name)

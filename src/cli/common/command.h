@@ -1,0 +1,47 @@
+#pragma once
+// The command table of the command-line programs. Each command declares its
+// options once (name, range, default) and registers itself statically:
+//
+//   static const TCliRegistration reg({"invert", "Inverts the colours", {}, 2, RunInvert});
+//
+// Options are named after the tool window's captions in lower-case kebab
+// form, with the controls' ranges and defaults.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct TCliOption {
+  std::string Name;      // without the leading "--"
+  std::string Help;
+  double Min = 0, Max = 0, Default = 0;  // numeric options; Min == Max: unchecked
+  enum Kind { Int, Real, Flag, Text } Type = Int;
+  std::string DefaultText;  // for Text options
+};
+
+// Parsed arguments: option values by name (defaults filled in), positional
+// arguments in order.
+struct TCliArgs {
+  std::map<std::string, std::string> Values;
+  std::vector<std::string> Positional;
+  int Int(const std::string& name) const;
+  double Real(const std::string& name) const;
+  bool Flag(const std::string& name) const;
+  const std::string& Text(const std::string& name) const;
+};
+
+struct TCliCommand {
+  std::string Name;
+  std::string Summary;
+  std::vector<TCliOption> Options;
+  int Positionals = 2;  // usually INPUT OUTPUT
+  // Returns the exit code: 0 ok, 1 failed (message already on stderr).
+  std::function<int(const TCliArgs&)> Run;
+  std::string Usage;  // positional part of the usage line, e.g. "INPUT OUTPUT"
+};
+
+struct TCliRegistration {
+  explicit TCliRegistration(TCliCommand command);
+};
+
+const std::vector<TCliCommand>& CliCommands();
