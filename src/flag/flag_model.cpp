@@ -1,0 +1,358 @@
+#include "flag/flag_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/sine.h"
+
+namespace {
+
+int Clamp(int v, const TFlagSetting& s) { return std::clamp(v, s.Min, s.Max); }
+
+// Checkerboard grey of display pixel (x, y): 8 x 8 squares of 192 and 128.
+inline uint8_t CheckerGrey(int x, int y) { return (((x >> 3) ^ (y >> 3)) & 1) ? 192 : 128; }
+
+// Everything RenderFrame derives once per frame (the frame set-up).
+struct TFrameSetup {
+  int sw = 0, sh = 0;    // source size
+  int W = 0, H = 0;      // display size
+  int scale = 1024;      // source pixels per display pixel, times 1024
+  int zx = 0, zy = 0;    // zoom centre on the display
+  int sx0 = 0, sy0 = 0;  // source position of the zoom centre
+  int kr = 0, kx = 0, ky = 0;
+  int amp = 0;
+  int bumpAmp = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+  int rx = 0, ry = 0;  // radial centre, fine units
+  int phase = 0;
+  bool transparent = false;
+  uint8_t backR = 0, backG = 0, backB = 0;
+  const uint8_t* srcTop = nullptr;  // row 0 of the source
+  ptrdiff_t srcStride = 0;          // from one row to the next one down
+  const std::array<std::array<uint8_t, 256>, 33>* light = nullptr;
+};
+
+// One sample at fine position (u, v). Returns false when it falls outside
+// the picture; otherwise stores the shaded blue, green and red.
+template <int A, bool Radial>
+inline bool Sample(const TFrameSetup& s, int u, int v, int& b, int& g, int& r) {
+  int a;
+  double d = 0;
+  if constexpr (Radial) {
+    double dx = double(s.rx - u), dy = double(s.ry - v);
+    d = std::sqrt(dx * dx + dy * dy);
+    a = int(uint32_t(int32_t(d) * s.kr) >> A) - s.phase;
+    // The shift kind does not matter: only the low 12 bits of a are used.
+  } else {
+    a = int(uint32_t(u * s.kx - v * s.ky) >> A) - s.phase;
+  }
+  const int64_t z = s.scale - ScaledSin(a, s.amp);
+  // Wide products: the set-up guarantees they fit 32 bits for pictures of
+  // ordinary size, but a huge picture must not overflow.
+  const int sX = int((int64_t(u - s.zx * (1 << A)) * z) >> (A + 10)) + s.sx0;
+  const int sY = int((int64_t(v - s.zy * (1 << A)) * z) >> (A + 10)) + s.sy0;
+  if (sX < 0 || sX >= s.sw || sY < 0 || sY >= s.sh) return false;
+  const uint32_t X = uint32_t(sX), Y = uint32_t(sY);
+  // The bump pattern is fixed to the picture; only the low 12 bits of the
+  // angles count, so unsigned wrap-around is harmless.
+  const int bump = ScaledSin(int32_t(X * uint32_t(s.b1) + Y * uint32_t(s.b2)), s.bumpAmp) +
+                   ScaledSin(int32_t(X * uint32_t(s.b4) + Y * uint32_t(s.b3)), s.bumpAmp) +
+                   ScaledCos(int32_t(Y * uint32_t(s.b2) + X * uint32_t(s.b3)), s.bumpAmp) +
+                   ScaledCos(int32_t(Y * uint32_t(s.b4) + X * uint32_t(s.b1)), s.bumpAmp);
+  int l = ScaledCos(a + bump, 16);
+  if constexpr (Radial) l = int(std::trunc(double(l) * double(s.ry - v) / (d + 0.001)));
+  const uint8_t* row = (*s.light)[16 - l].data();
+  const uint8_t* p = s.srcTop + sY * s.srcStride + 3 * sX;
+  b = row[p[0]];
+  g = row[p[1]];
+  r = row[p[2]];
+  return true;
+}
+
+// Renders the whole frame; returns whether any pixel showed the outside.
+template <int A, bool Radial>
+bool RenderRows(const TFrameSetup& s, TDIB& image, TDIB& mask) {
+  bool anyOutside = false;
+  constexpr int n = 1 << A;
+  for (int y = 0; y < s.H; ++y) {
+    uint8_t* out = image.ScanLine(y);
+    uint8_t* m = mask.ScanLine(y);
+    for (int x = 0; x < s.W; ++x, out += 3) {
+      int b, g, r;
+      if constexpr (A == 0) {
+        if (Sample<0, Radial>(s, x, y, b, g, r)) {
+          out[0] = uint8_t(b), out[1] = uint8_t(g), out[2] = uint8_t(r);
+          m[x] = 0;
+          continue;
+        }
+        anyOutside = true;
+        m[x] = 255;
+        if (s.transparent) {
+          out[0] = out[1] = out[2] = CheckerGrey(x, y);
+        } else {
+          out[0] = s.backB, out[1] = s.backG, out[2] = s.backR;
+        }
+      } else {
+        int sb = 0, sg = 0, sr = 0;
+        bool outside = false;
+        for (int j = 0; j < n; ++j)
+          for (int i = 0; i < n; ++i) {
+            if (Sample<A, Radial>(s, x * n + i, y * n + j, b, g, r)) {
+              sb += b, sg += g, sr += r;
+            } else if (s.transparent) {
+              outside = true;
+            } else {
+              sb += s.backB, sg += s.backG, sr += s.backR;
+            }
+          }
+        if (outside) {
+          // One outside sample makes the whole pixel transparent.
+          anyOutside = true;
+          m[x] = 255;
+          out[0] = out[1] = out[2] = CheckerGrey(x, y);
+        } else {
+          m[x] = 0;
+          out[0] = uint8_t(sb >> (2 * A)), out[1] = uint8_t(sg >> (2 * A)), out[2] = uint8_t(sr >> (2 * A));
+        }
+      }
+    }
+  }
+  return anyOutside;
+}
+
+}  // namespace
+
+TFlagParams ClampFlagParams(const TFlagParams& p) {
+  namespace R = FlagRanges;
+  TFlagParams c = p;
+  c.Frames = Clamp(p.Frames, R::Frames);
+  c.Distance = Clamp(p.Distance, R::Distance);
+  c.Antialiasing = Clamp(p.Antialiasing, R::Antialiasing);
+  c.Amplitude = Clamp(p.Amplitude, R::Amplitude);
+  c.Frequency = Clamp(p.Frequency, R::Frequency);
+  c.Angle = Clamp(p.Angle, R::Angle);
+  c.BumpIntensity = Clamp(p.BumpIntensity, R::BumpIntensity);
+  c.BumpFrequency = Clamp(p.BumpFrequency, R::BumpFrequency);
+  c.Brightness = Clamp(p.Brightness, R::Brightness);
+  c.Contrast = Clamp(p.Contrast, R::Contrast);
+  c.BackgroundColor = p.BackgroundColor & 0xFFFFFF;
+  c.SpotX = Clamp(p.SpotX, R::SpotX);
+  c.SpotY = Clamp(p.SpotY, R::SpotY);
+  c.GifDelay = Clamp(p.GifDelay, R::GifDelay);
+  c.GifLoops = Clamp(p.GifLoops, R::GifLoops);
+  c.GifBits = Clamp(p.GifBits, R::GifBits);
+  return c;
+}
+
+int GifLoopCount(int l) {
+  if (l <= 0 || l >= 101) return 0;
+  if (l <= 50) return l;
+  if (l <= 95) return 10 * l - 450;
+  return 100 * l - 9000;
+}
+
+TPoint SpotFromClick(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return {0, 0};
+  return {(x - w / 2) * 1024 / w, (y - h / 2) * 1024 / h};
+}
+
+TPoint SpotMarkerPosition(int spotX, int spotY, int w, int h) {
+  return {w * spotX / 1024 + w / 2 - 6, h * spotY / 1024 + h / 2 - 24};
+}
+
+TFlagModel::TFlagModel() {
+  for (int i = 0; i < kMaxFrames; ++i) {
+    images_[i].SetSize(requestedWidth_, requestedHeight_, 24);
+    masks_[i].SetSize(requestedWidth_, requestedHeight_, 8);
+  }
+  BuildLightTable();
+  ResetFrames();
+}
+
+bool TFlagModel::SetPicture(const TDIB& texted) {
+  if (texted.Empty() || texted.Width() < 1 || texted.Height() < 1) return false;
+  TDIB copy = texted;
+  if (copy.BitCount() != 24) copy.SetBitCount(24);
+  source_ = copy;
+  ResetFrames();
+  return true;
+}
+
+void TFlagModel::SetParams(const TFlagParams& p) {
+  const TFlagParams n = ClampFlagParams(p);
+  const TFlagParams o = params_;
+  params_ = n;
+  const bool light =
+      n.Brightness != o.Brightness || n.Contrast != o.Contrast || n.InvertLight != o.InvertLight;
+  const bool shape = n.Frames != o.Frames || n.Distance != o.Distance || n.Antialiasing != o.Antialiasing ||
+                     n.Amplitude != o.Amplitude || n.Frequency != o.Frequency || n.Angle != o.Angle ||
+                     n.Radial != o.Radial || n.BumpIntensity != o.BumpIntensity ||
+                     n.BumpFrequency != o.BumpFrequency || n.Transparent != o.Transparent ||
+                     n.SpotX != o.SpotX || n.SpotY != o.SpotY;
+  // The background colour only shows while Transparent is off.
+  const bool back = n.BackgroundColor != o.BackgroundColor && !n.Transparent;
+  if (light) BuildLightTable();
+  if (light || shape || back) ResetFrames();
+}
+
+void TFlagModel::SetDisplaySize(int w, int h) {
+  w = std::clamp(w, kMinDisplayWidth, kMaxDisplayWidth);
+  h = std::clamp(h, kMinDisplayHeight, kMaxDisplayHeight);
+  if (w == requestedWidth_ && h == requestedHeight_ && w == width_ && h == height_) return;
+  requestedWidth_ = w;
+  requestedHeight_ = h;
+  ResetFrames();
+}
+
+void TFlagModel::BuildLightTable() {
+  for (int i = -16; i <= 16; ++i) {
+    const int row = params_.InvertLight ? 16 - i : i + 16;
+    const int f = i * params_.Contrast + 20 * params_.Brightness + 550;
+    for (int j = 0; j < 256; ++j) light_[row][j] = uint8_t(std::clamp(f * j / 2550, 0, 255));
+  }
+}
+
+void TFlagModel::ResetFrames() {
+  SetBusy(kBusyResetting, true);
+  frequency_ = params_.Frequency;
+  const int angle = params_.Angle * 4096 / 360;
+  waveFreqX_ = ScaledCos(angle, frequency_);
+  waveFreqY_ = ScaledSin(angle, frequency_);
+  width_ = requestedWidth_;
+  height_ = requestedHeight_;
+  rendered_.fill(false);
+  if (OnDisplayStatus) OnDisplayStatus(std::to_string(width_) + " x " + std::to_string(height_));
+  SetBusy(kBusyResetting, false);
+}
+
+void TFlagModel::RenderFrame(int index, int phase) {
+  if (index < 0 || index >= kMaxFrames) return;
+  Status("Rendering frame #" + std::to_string(index + 1));
+  const TFlagParams& p = params_;
+  TFrameSetup s;
+  s.W = width_;
+  s.H = height_;
+  // An empty source (no picture yet) renders as all outside.
+  const bool haveSource = !source_.Empty();
+  const int sw = haveSource ? source_.Width() : 1, sh = haveSource ? source_.Height() : 1;
+  s.sw = haveSource ? sw : 0;
+  s.sh = haveSource ? sh : 0;
+  const int A = p.Antialiasing;
+  // 1. The limiting dimension of the picture against the display.
+  int64_t Ds, Dd;
+  if (int64_t(sw) * s.H / s.W >= sh)
+    Ds = sw, Dd = s.W;
+  else
+    Ds = sh, Dd = s.H;
+  const int64_t base = 10 * p.Distance + p.Amplitude + 1024;
+  const int64_t scale = std::max<int64_t>(1, base * Ds / Dd);
+  s.scale = int(scale);
+  s.zx = s.W * p.SpotX / 1024 + s.W / 2;
+  s.zy = s.H * p.SpotY / 1024 + s.H / 2;
+  s.sx0 = int((s.zx - (s.W - int64_t(sw) * 1024 / scale) / 2) * scale / 1024);
+  s.sy0 = int((s.zy - (s.H - int64_t(sh) * 1024 / scale) / 2) * scale / 1024);
+  s.kr = int(frequency_ * base * 150 / (Dd * 1024));
+  s.kx = int(waveFreqX_ * base * 150 / (Dd * 1024));
+  s.ky = int(waveFreqY_ * base * 150 / (Dd * 1024));
+  s.amp = int(p.Amplitude * Ds / (2 * Dd));
+  s.bumpAmp = 2 * p.BumpIntensity;
+  s.b1 = int(p.BumpFrequency * 4400 / scale);
+  s.b2 = int(p.BumpFrequency * 6400 / scale);
+  s.b3 = int(p.BumpFrequency * 8400 / scale);
+  s.b4 = int(p.BumpFrequency * 10400 / scale);
+  s.rx = ((p.SpotX + 1024) * s.W / 2048) * (1 << A);
+  s.ry = ((p.SpotY + 1024) * s.H / 2048) * (1 << A);
+  s.phase = phase;
+  s.transparent = p.Transparent;
+  s.backR = uint8_t(GetRValue(p.BackgroundColor));
+  s.backG = uint8_t(GetGValue(p.BackgroundColor));
+  s.backB = uint8_t(GetBValue(p.BackgroundColor));
+  if (haveSource) {
+    s.srcTop = source_.ConstScanLine(0);
+    s.srcStride = -ptrdiff_t(source_.RowBytes());  // rows are stored bottom-up
+  }
+  s.light = &light_;
+
+  TDIB image(s.W, s.H, 24);
+  TDIB mask(s.W, s.H, 8);
+  bool anyOutside = false;
+  switch (A * 2 + (p.Radial ? 1 : 0)) {
+    case 0:
+      anyOutside = RenderRows<0, false>(s, image, mask);
+      break;
+    case 1:
+      anyOutside = RenderRows<0, true>(s, image, mask);
+      break;
+    case 2:
+      anyOutside = RenderRows<1, false>(s, image, mask);
+      break;
+    case 3:
+      anyOutside = RenderRows<1, true>(s, image, mask);
+      break;
+    case 4:
+      anyOutside = RenderRows<2, false>(s, image, mask);
+      break;
+    default:
+      anyOutside = RenderRows<2, true>(s, image, mask);
+      break;
+  }
+  work_ = image;
+  images_[index] = std::move(image);
+  masks_[index] = std::move(mask);
+  transparent_[index] = anyOutside && p.Transparent;
+  rendered_[index] = true;
+}
+
+void TFlagModel::RenderMissingFrames() {
+  for (int i = 0; i < params_.Frames; ++i)
+    if (!rendered_[i]) RenderFrame(i, FramePhase(i));
+}
+
+void TFlagModel::ShowFrameStatus() {
+  const int i = ShownIndex;
+  if (i >= 0 && i < kMaxFrames && rendered_[i])
+    Status("Showing frame #" + std::to_string(i + 1));
+  else
+    Status("Frame #" + std::to_string(i + 1) + " not available");
+}
+
+bool TFlagModel::Tick() {
+  if (BusyFlags != 0) {
+    ShowFrameStatus();
+    return false;
+  }
+  const int n = params_.Frames;
+  // After N was lowered an index may still be >= N for one tick; its slot is
+  // valid and its phase simply wraps.
+  const int r = RenderIndex;
+  bool renderedNow = false;
+  if (!rendered_[r]) {
+    RenderFrame(r, r * 4096 / n);
+    renderedNow = true;
+  } else {
+    ShowFrameStatus();
+  }
+  const int next = (ShownIndex + 1) % n;
+  if (rendered_[next])
+    ShownIndex = next;
+  else if (rendered_[r])
+    ShownIndex = r;
+  RenderIndex = (RenderIndex + 1) % n;
+  return renderedNow;
+}
+
+bool TFlagModel::StepShown(int delta) {
+  if (!(BusyFlags & kBusyPaused)) {
+    SetBusy(kBusyPaused, true);
+    return true;
+  }
+  const int n = params_.Frames;
+  ShownIndex = ((ShownIndex + delta) % n + n) % n;
+  return false;
+}
+
+bool TFlagModel::TakePinDraw() {
+  if (PinCountdown <= 0) return false;
+  --PinCountdown;
+  return true;
+}
