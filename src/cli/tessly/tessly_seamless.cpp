@@ -1,0 +1,131 @@
+// tessly-cli commands of the seamless-texture tools: fade, shift-edges, crop.
+#include <cstdio>
+#include <string>
+
+#include "cli/common/command.h"
+#include "image/files.h"
+#include "tools/seamless/crop.h"
+#include "tools/seamless/fade.h"
+#include "tools/seamless/shift.h"
+
+namespace {
+
+constexpr int kMaxSide = 1 << 20;
+
+bool Load(const std::string& name, TDIB& picture) {
+  if (LoadPicture(name, picture) && !picture.Empty()) return true;
+  std::fprintf(stderr, "Could not read %s\n", name.c_str());
+  return false;
+}
+
+int Save(const std::string& name, const TDIB& picture) {
+  std::string error;
+  if (SavePicture(name, picture, 75, nullptr, &error)) return 0;
+  std::fprintf(stderr, "Could not write %s%s%s\n", name.c_str(), error.empty() ? "" : ": ", error.c_str());
+  return 1;
+}
+
+// The crop rectangle from --<prefix>left/top/right/bottom; right and bottom
+// -1 stand for the picture's edges. Returns false (message printed) when the
+// rectangle is empty or leaves the picture.
+bool CropFromArgs(const TCliArgs& args, const std::string& prefix, const TDIB& picture, TRect& r) {
+  r.Left = args.Int(prefix + "left");
+  r.Top = args.Int(prefix + "top");
+  r.Right = args.Int(prefix + "right");
+  r.Bottom = args.Int(prefix + "bottom");
+  if (r.Right < 0) r.Right = picture.Width();
+  if (r.Bottom < 0) r.Bottom = picture.Height();
+  if (r.IsEmpty() || r.Right > picture.Width() || r.Bottom > picture.Height()) {
+    std::fprintf(stderr, "The crop rectangle (%d, %d)-(%d, %d) does not lie inside the %d x %d picture\n",
+                 r.Left, r.Top, r.Right, r.Bottom, picture.Width(), picture.Height());
+    return false;
+  }
+  return true;
+}
+
+std::vector<TCliOption> CropOptions(const std::string& prefix, const std::string& what) {
+  return {
+      {prefix + "left", "left edge of the " + what + " in pixels", 0, kMaxSide, 0},
+      {prefix + "top", "top edge of the " + what + " in pixels", 0, kMaxSide, 0},
+      {prefix + "right", "right edge (exclusive); -1 = the picture's right edge", -1, kMaxSide, -1},
+      {prefix + "bottom", "bottom edge (exclusive); -1 = the picture's bottom edge", -1, kMaxSide, -1},
+  };
+}
+
+int RunFade(const TCliArgs& args) {
+  TDIB source;
+  if (!Load(args.Positional[0], source)) return 1;
+  TRect crop;
+  if (!CropFromArgs(args, "crop-", source, crop)) return 1;
+  FadeParams p;
+  p.FadeX = args.Int("fade-horiz") != 0;
+  p.FadeY = args.Int("fade-vert") != 0;
+  p.MirrorX = args.Int("mirror-horiz") != 0;
+  p.MirrorY = args.Int("mirror-vert") != 0;
+  // The static area, like its check box, counts only while one of the fades is on.
+  p.StaticArea = args.Int("static-area") != 0 && (p.FadeX || p.FadeY);
+  p.FadeWidth = FadeBandFromPercent(args.Int("static-x"), crop.Width());
+  p.FadeHeight = FadeBandFromPercent(args.Int("static-y"), crop.Height());
+  TDIB result;
+  if (!ComputeFade(source, crop, p, result)) {
+    std::fprintf(stderr, "The crop of %d x %d pixels is too small: the tile must be at least 2 x 2 pixels\n",
+                 crop.Width(), crop.Height());
+    return 1;
+  }
+  return Save(args.Positional[1], result);
+}
+
+std::vector<TCliOption> FadeOptions() {
+  std::vector<TCliOption> o = {
+      {"fade-horiz", "apply horizontal fading (0 or 1)", 0, 1, 1},
+      {"fade-vert", "apply vertical fading (0 or 1)", 0, 1, 1},
+      {"mirror-horiz", "apply horizontal reflection (0 or 1)", 0, 1, 0},
+      {"mirror-vert", "apply vertical reflection (0 or 1)", 0, 1, 0},
+      {"static-area", "specify an area without fading (0 or 1)", 0, 1, 0},
+      {"static-x", "change width of the static area, percent", 0, 100, 50},
+      {"static-y", "change height of the static area, percent", 0, 100, 50},
+  };
+  for (TCliOption& c : CropOptions("crop-", "crop rectangle")) o.push_back(c);
+  return o;
+}
+
+int RunShiftEdges(const TCliArgs& args) {
+  TDIB source;
+  if (!Load(args.Positional[0], source)) return 1;
+  const int w = source.Width(), h = source.Height();
+  // Pixel offsets add to the slider positions, the way dragging the view adds
+  // to the slider's shift; the sum wraps around.
+  const int64_t sx = ShiftFromPercent(args.Int("edge-x-position"), w) + int64_t(args.Int("shift-x"));
+  const int64_t sy = ShiftFromPercent(args.Int("edge-y-position"), h) + int64_t(args.Int("shift-y"));
+  TDIB result;
+  ShiftImage(source, int(sx % w), int(sy % h), result);
+  return Save(args.Positional[1], result);
+}
+
+int RunCrop(const TCliArgs& args) {
+  TDIB source;
+  if (!Load(args.Positional[0], source)) return 1;
+  TRect r;
+  if (!CropFromArgs(args, "", source, r)) return 1;
+  TDIB result(r.Width(), r.Height(), 24);
+  result.DrawOpacity(source, -r.Left, -r.Top, 256);
+  return Save(args.Positional[1], result);
+}
+
+const TCliRegistration fadeReg(
+    {"fade", "Makes a tile that repeats without seams by cross-fading the crop's opposite margins",
+     FadeOptions(), 2, RunFade, "INPUT OUTPUT"});
+const TCliRegistration shiftReg(
+    {"shift-edges",
+     "Moves the picture's edges inside it with wrap-around",
+     {{"edge-x-position", "shift left / right edge, percent of the width", 0, 100, 0},
+      {"edge-y-position", "shift upper / lower edge, percent of the height", 0, 100, 0},
+      {"shift-x", "further horizontal shift in pixels (wraps)", -kMaxSide, kMaxSide, 0},
+      {"shift-y", "further vertical shift in pixels (wraps)", -kMaxSide, kMaxSide, 0}},
+     2,
+     RunShiftEdges,
+     "INPUT OUTPUT"});
+const TCliRegistration cropReg({"crop", "Cuts a rectangle out of the picture", CropOptions("", "rectangle"),
+                                2, RunCrop, "INPUT OUTPUT"});
+
+}  // namespace
