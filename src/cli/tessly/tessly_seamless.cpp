@@ -1,5 +1,6 @@
 // tessly-cli commands of the seamless-texture tools: fade, shift-edges, crop.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/common/command.h"
@@ -11,6 +12,15 @@
 namespace {
 
 constexpr int kMaxSide = 1 << 20;
+
+TCliOption IntOption(const std::string& name, const std::string& help, int min, int max, int def) {
+  TCliOption o;
+  o.Name = name;
+  o.Help = help;
+  o.Min = min, o.Max = max, o.Default = def;
+  o.Type = TCliOption::Int;
+  return o;
+}
 
 bool Load(const std::string& name, TDIB& picture) {
   if (LoadPicture(name, picture) && !picture.Empty()) return true;
@@ -45,10 +55,11 @@ bool CropFromArgs(const TCliArgs& args, const std::string& prefix, const TDIB& p
 
 std::vector<TCliOption> CropOptions(const std::string& prefix, const std::string& what) {
   return {
-      {prefix + "left", "left edge of the " + what + " in pixels", 0, kMaxSide, 0},
-      {prefix + "top", "top edge of the " + what + " in pixels", 0, kMaxSide, 0},
-      {prefix + "right", "right edge (exclusive); -1 = the picture's right edge", -1, kMaxSide, -1},
-      {prefix + "bottom", "bottom edge (exclusive); -1 = the picture's bottom edge", -1, kMaxSide, -1},
+      IntOption(prefix + "left", "left edge of the " + what + " in pixels", 0, kMaxSide, 0),
+      IntOption(prefix + "top", "top edge of the " + what + " in pixels", 0, kMaxSide, 0),
+      IntOption(prefix + "right", "right edge (exclusive); -1 = the picture's right edge", -1, kMaxSide, -1),
+      IntOption(prefix + "bottom", "bottom edge (exclusive); -1 = the picture's bottom edge", -1, kMaxSide,
+                -1),
   };
 }
 
@@ -77,13 +88,13 @@ int RunFade(const TCliArgs& args) {
 
 std::vector<TCliOption> FadeOptions() {
   std::vector<TCliOption> o = {
-      {"fade-horiz", "apply horizontal fading (0 or 1)", 0, 1, 1},
-      {"fade-vert", "apply vertical fading (0 or 1)", 0, 1, 1},
-      {"mirror-horiz", "apply horizontal reflection (0 or 1)", 0, 1, 0},
-      {"mirror-vert", "apply vertical reflection (0 or 1)", 0, 1, 0},
-      {"static-area", "specify an area without fading (0 or 1)", 0, 1, 0},
-      {"static-x", "change width of the static area, percent", 0, 100, 50},
-      {"static-y", "change height of the static area, percent", 0, 100, 50},
+      IntOption("fade-horiz", "apply horizontal fading (0 or 1)", 0, 1, 1),
+      IntOption("fade-vert", "apply vertical fading (0 or 1)", 0, 1, 1),
+      IntOption("mirror-horiz", "apply horizontal reflection (0 or 1)", 0, 1, 0),
+      IntOption("mirror-vert", "apply vertical reflection (0 or 1)", 0, 1, 0),
+      IntOption("static-area", "specify an area without fading (0 or 1)", 0, 1, 0),
+      IntOption("static-x", "change width of the static area, percent", 0, 100, 50),
+      IntOption("static-y", "change height of the static area, percent", 0, 100, 50),
   };
   for (TCliOption& c : CropOptions("crop-", "crop rectangle")) o.push_back(c);
   return o;
@@ -108,7 +119,9 @@ int RunCrop(const TCliArgs& args) {
   TRect r;
   if (!CropFromArgs(args, "", source, r)) return 1;
   TDIB result(r.Width(), r.Height(), 24);
-  result.DrawOpacity(source, -r.Left, -r.Top, 256);
+  for (int y = 0; y < r.Height(); ++y)
+    std::memcpy(result.ScanLine(y), source.ConstScanLine(r.Top + y) + 3 * size_t(r.Left),
+                3 * size_t(r.Width()));
   return Save(args.Positional[1], result);
 }
 
@@ -118,10 +131,10 @@ const TCliRegistration fadeReg(
 const TCliRegistration shiftReg(
     {"shift-edges",
      "Moves the picture's edges inside it with wrap-around",
-     {{"edge-x-position", "shift left / right edge, percent of the width", 0, 100, 0},
-      {"edge-y-position", "shift upper / lower edge, percent of the height", 0, 100, 0},
-      {"shift-x", "further horizontal shift in pixels (wraps)", -kMaxSide, kMaxSide, 0},
-      {"shift-y", "further vertical shift in pixels (wraps)", -kMaxSide, kMaxSide, 0}},
+     {IntOption("edge-x-position", "shift left / right edge, percent of the width", 0, 100, 0),
+      IntOption("edge-y-position", "shift upper / lower edge, percent of the height", 0, 100, 0),
+      IntOption("shift-x", "further horizontal shift in pixels (wraps)", -kMaxSide, kMaxSide, 0),
+      IntOption("shift-y", "further vertical shift in pixels (wraps)", -kMaxSide, kMaxSide, 0)},
      2,
      RunShiftEdges,
      "INPUT OUTPUT"});
