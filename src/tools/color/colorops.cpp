@@ -1,0 +1,136 @@
+#include "tools/color/colorops.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char* const kMaximumContrastMessage = "Image already has maximum contrast.";
+
+namespace {
+
+bool Editable(const TDIB& image) { return !image.Empty() && image.BitCount() == 24; }
+
+// Calls fn(row, bytes) for the pixel bytes of every row (padding excluded).
+template <class Fn>
+void ForEachRow(TDIB& image, Fn fn) {
+  const size_t bytes = size_t(3) * image.Width();
+  uint8_t* row = image.ScanLine(0);  // makes the pixels private once
+  for (int y = 0; y < image.Height(); ++y, row -= image.RowBytes()) fn(row, bytes);
+}
+
+template <class Fn>
+void ForEachConstRow(const TDIB& image, Fn fn) {
+  const size_t bytes = size_t(3) * image.Width();
+  const uint8_t* row = image.ConstScanLine(0);
+  for (int y = 0; y < image.Height(); ++y, row -= image.RowBytes()) fn(row, bytes);
+}
+
+// Per-channel lookup: every pixel's blue, green, red byte through lut[0..2].
+void ApplyLookup(TDIB& image, const uint8_t (&lut)[3][256]) {
+  ForEachRow(image, [&](uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; i += 3) {
+      p[i] = lut[0][p[i]];
+      p[i + 1] = lut[1][p[i + 1]];
+      p[i + 2] = lut[2][p[i + 2]];
+    }
+  });
+}
+
+// Rows are scanned in blocks of 16 pixels: lane i of the block always holds
+// channel i mod 3, so the per-lane minima and maxima vectorise.
+constexpr size_t kRangeBlock = 48;
+
+}  // namespace
+
+bool InvertImage(TDIB& image) {
+  if (!Editable(image)) return false;
+  ForEachRow(image, [](uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = uint8_t(255 - p[i]);
+  });
+  return true;
+}
+
+bool DesaturateImage(TDIB& image, int blueWeight, int greenWeight, int redWeight, int amount) {
+  if (!Editable(image) || blueWeight < 0 || greenWeight < 0 || redWeight < 0) return false;
+  const int sum = blueWeight + greenWeight + redWeight;
+  if (sum <= 0) return false;
+  const int kB = blueWeight * 256 / sum, kG = greenWeight * 256 / sum, kR = 256 - kB - kG;
+  amount = std::clamp(amount, 0, 256);
+  // Channel products as tables: one load instead of a multiply per channel.
+  int tb[256], tg[256], tr[256];
+  for (int i = 0; i < 256; ++i) tb[i] = kB * i, tg[i] = kG * i, tr[i] = kR * i;
+  if (amount == 0) {
+    ForEachRow(image, [&](uint8_t* p, size_t n) {
+      for (size_t i = 0; i < n; i += 3) {
+        const uint8_t gray = uint8_t((tb[p[i]] + tg[p[i + 1]] + tr[p[i + 2]]) >> 8);
+        p[i] = p[i + 1] = p[i + 2] = gray;
+      }
+    });
+    return true;
+  }
+  // (c - gray) * amount / 256 truncated toward zero, by difference -255..255.
+  int scaled[511];
+  for (int d = -255; d <= 255; ++d) scaled[d + 255] = d * amount / 256;
+  ForEachRow(image, [&](uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; i += 3) {
+      const int gray = (tb[p[i]] + tg[p[i + 1]] + tr[p[i + 2]]) >> 8;
+      for (int k = 0; k < 3; ++k) p[i + k] = uint8_t(gray + scaled[p[i + k] - gray + 255]);
+    }
+  });
+  return true;
+}
+
+TChannelRange ChannelRange(const TDIB& image, bool perChannel) {
+  TChannelRange r;
+  if (image.Empty() || image.BitCount() != 24) return r;
+  uint8_t lo[kRangeBlock], hi[kRangeBlock];
+  std::memset(lo, 255, sizeof lo);
+  std::memset(hi, 0, sizeof hi);
+  int mn[3] = {255, 255, 255}, mx[3] = {0, 0, 0};
+  ForEachConstRow(image, [&](const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + kRangeBlock <= n; i += kRangeBlock)
+      for (size_t k = 0; k < kRangeBlock; ++k) {
+        lo[k] = std::min(lo[k], p[i + k]);
+        hi[k] = std::max(hi[k], p[i + k]);
+      }
+    for (; i < n; i += 3)
+      for (int k = 0; k < 3; ++k) {
+        mn[k] = std::min<int>(mn[k], p[i + k]);
+        mx[k] = std::max<int>(mx[k], p[i + k]);
+      }
+  });
+  for (size_t k = 0; k < kRangeBlock; ++k) {
+    mn[k % 3] = std::min<int>(mn[k % 3], lo[k]);
+    mx[k % 3] = std::max<int>(mx[k % 3], hi[k]);
+  }
+  if (!perChannel) {
+    const int allMin = std::min({mn[0], mn[1], mn[2]}), allMax = std::max({mx[0], mx[1], mx[2]});
+    std::fill(mn, mn + 3, allMin);
+    std::fill(mx, mx + 3, allMax);
+  }
+  for (int k = 0; k < 3; ++k) {
+    r.Min[k] = mn[k];
+    r.Max[k] = mx[k];
+    r.Range[k] = mx[k] - mn[k];
+  }
+  return r;
+}
+
+bool HasMaximumContrast(const TDIB& image, bool perChannel) {
+  return Editable(image) && ChannelRange(image, perChannel).Full();
+}
+
+bool StretchLevels(TDIB& image, bool perChannel) {
+  if (!Editable(image)) return false;
+  const TChannelRange r = ChannelRange(image, perChannel);
+  if (r.Full()) return false;
+  uint8_t lut[3][256];
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 256; ++c)
+      // Values outside min..max do not occur; the clamp only keeps the table
+      // defined for them.
+      lut[k][c] =
+          r.Range[k] == 0 ? uint8_t(c) : uint8_t(std::clamp((c - r.Min[k]) * 255 / r.Range[k], 0, 255));
+  ApplyLookup(image, lut);
+  return true;
+}

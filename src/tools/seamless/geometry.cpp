@@ -1,0 +1,426 @@
+#include "tools/seamless/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+const char* const kSeamlessNotSquareQuestion =
+    "The image is not an exact square, so some distortion will occur.\nContinue?";
+const char* const kSeamlessTooLargeMessage =
+    "The resulting image would be too large to perform this operation.";
+
+namespace {
+
+constexpr int kSubPixel = 256;  // positions of the walks are in 1/256 pixel
+
+// Rows of a bottom-up 24-bit image addressed from the top: row y starts at
+// top - y * rowBytes.
+struct TRows {
+  uint8_t* top;
+  ptrdiff_t stride;  // negative: the next row lies lower in memory
+  uint8_t* Row(int y) const { return top + y * stride; }
+};
+struct TConstRows {
+  const uint8_t* top;
+  ptrdiff_t stride;
+  const uint8_t* Row(int y) const { return top + y * stride; }
+};
+
+// The source as a 24-bit picture sharing its pixels (converted when needed),
+// so the caller's result may be the source object itself. False when empty.
+bool SourceOf(const TDIB& source, TDIB& src) {
+  src = source;
+  if (src.Empty()) return false;
+  if (src.BitCount() != 24) {
+    src.MakeUnique();
+    src.SetBitCount(24);
+  }
+  return true;
+}
+
+TConstRows ConstRowsOf(const TDIB& img) { return {img.ConstScanLine(0), -ptrdiff_t(img.RowBytes())}; }
+
+// Gives result a private w x h 24-bit pixel block. A block that anyone else
+// shares would be copied on the first write only to be overwritten, so it is
+// replaced; the result's own block of the right size is reused.
+TRows PrepareResult(TDIB& result, int w, int h) {
+  if (result.IsShared() || result.IsCompressed() || result.BitCount() != 24) result.Assign(nullptr);
+  result.SetSize(w, h, 24);
+  uint8_t* top = result.ScanLine(0);
+  const int pad = result.RowBytes() - 3 * w;
+  if (pad > 0)  // padding is never read, but files and comparisons see it
+    for (int y = 0; y < h; ++y) std::memset(top - ptrdiff_t(y) * result.RowBytes() + 3 * w, 0, pad);
+  return {top, -ptrdiff_t(result.RowBytes())};
+}
+
+inline void CopyPixel(uint8_t* d, const uint8_t* s) {
+  d[0] = s[0];
+  d[1] = s[1];
+  d[2] = s[2];
+}
+
+// d[x] = s[w - 1 - x] for w pixels of 3 bytes.
+void ReverseRow(uint8_t* d, const uint8_t* s, int w) {
+  const uint8_t* p = s + 3 * (w - 1);
+  int x = 0;
+  // Four pixels as three words at a time: the byte shuffles stay in
+  // registers instead of twelve single-byte moves.
+  for (; x + 4 <= w; x += 4, p -= 12, d += 12) {
+    uint8_t t[12] = {p[0], p[1], p[2], p[-3], p[-2], p[-1], p[-6], p[-5], p[-4], p[-9], p[-8], p[-7]};
+    std::memcpy(d, t, 12);
+  }
+  for (; x < w; ++x, p -= 3, d += 3) CopyPixel(d, p);
+}
+
+// Quarter turns read the source along columns; blocks keep the rows they
+// touch in the cache.
+constexpr int kTurnBlock = 32;
+
+// out(x, y) = in(y, H - 1 - x) for clockwise, in(W - 1 - y, x) otherwise;
+// the output is H x W.
+void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
+  const int ow = h, oh = w;
+  for (int by = 0; by < oh; by += kTurnBlock) {
+    const int ey = std::min(oh, by + kTurnBlock);
+    for (int bx = 0; bx < ow; bx += kTurnBlock) {
+      const int ex = std::min(ow, bx + kTurnBlock);
+      for (int y = by; y < ey; ++y) {
+        uint8_t* d = out.Row(y) + 3 * bx;
+        if (clockwise) {
+          // source column y from row h - 1 - bx upward
+          const uint8_t* s = in.Row(h - 1 - bx) + 3 * y;
+          for (int x = bx; x < ex; ++x, d += 3, s -= in.stride) CopyPixel(d, s);
+        } else {
+          const uint8_t* s = in.Row(bx) + 3 * (w - 1 - y);
+          for (int x = bx; x < ex; ++x, d += 3, s += in.stride) CopyPixel(d, s);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool FlipHorizontal(const TDIB& source, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const TConstRows in = ConstRowsOf(src);
+  const TRows out = PrepareResult(result, w, h);
+  for (int y = 0; y < h; ++y) ReverseRow(out.Row(y), in.Row(y), w);
+  return true;
+}
+
+bool FlipVertical(const TDIB& source, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const TConstRows in = ConstRowsOf(src);
+  const TRows out = PrepareResult(result, w, h);
+  for (int y = 0; y < h; ++y) std::memcpy(out.Row(y), in.Row(h - 1 - y), size_t(3) * w);
+  return true;
+}
+
+bool TurnHalf(const TDIB& source, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const TConstRows in = ConstRowsOf(src);
+  const TRows out = PrepareResult(result, w, h);
+  for (int y = 0; y < h; ++y) ReverseRow(out.Row(y), in.Row(h - 1 - y), w);
+  return true;
+}
+
+bool TurnClockwise(const TDIB& source, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const TConstRows in = ConstRowsOf(src);
+  TurnQuarter(in, w, h, PrepareResult(result, h, w), true);
+  return true;
+}
+
+bool TurnCounterclockwise(const TDIB& source, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const TConstRows in = ConstRowsOf(src);
+  TurnQuarter(in, w, h, PrepareResult(result, h, w), false);
+  return true;
+}
+
+bool Tilt(const TDIB& source, bool right, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const size_t rowLen = size_t(3) * w;
+  const TConstRows in = ConstRowsOf(src);
+  const TRows out = PrepareResult(result, w, h);
+  // The row twice in a row, so that pixels k + x and k + x + 1 (k < W,
+  // x < W) are read without wrapping.
+  std::vector<uint8_t> twice(2 * rowLen);
+  for (int y = 0; y < h; ++y) {
+    // W x H x 256 needs more than 32 bits.
+    const int64_t s = right ? int64_t(y) * w * kSubPixel / h : int64_t(w) * (h - y) * kSubPixel / h;
+    const size_t k = size_t((s / kSubPixel) % w);
+    const int d = int(s % kSubPixel);
+    const uint8_t* row = in.Row(y);
+    uint8_t* o = out.Row(y);
+    if (d == 0) {
+      std::memcpy(o, row + 3 * k, rowLen - 3 * k);
+      std::memcpy(o + rowLen - 3 * k, row, 3 * k);
+      continue;
+    }
+    std::memcpy(twice.data(), row, rowLen);
+    std::memcpy(twice.data() + rowLen, row, rowLen);
+    const uint8_t* a = twice.data() + 3 * k;
+    const uint8_t* b = a + 3;
+    const unsigned wa = kSubPixel - d, wb = d;
+    // Weights are non-negative, so the shift is the truncating division.
+    for (size_t i = 0; i < rowLen; ++i) o[i] = uint8_t((wa * a[i] + wb * b[i]) >> 8);
+  }
+  return true;
+}
+
+bool TransformImage(TDIB& image, int code) {
+  switch (code) {
+    case kFlipHorizontal:
+      return FlipHorizontal(image, image);
+    case kFlipVertical:
+      return FlipVertical(image, image);
+    case kTurnClockwise:
+      return TurnClockwise(image, image);
+    case kTurnHalf:
+      return TurnHalf(image, image);
+    case kTurnCounterclockwise:
+      return TurnCounterclockwise(image, image);
+    case kTiltLeft:
+      return Tilt(image, false, image);
+    case kTiltRight:
+      return Tilt(image, true, image);
+    default:
+      return false;
+  }
+}
+
+// --- Seamless rotations -----------------------------------------------------
+
+bool SeamlessRotationVector(int code, int& c, int& b) {
+  static constexpr int kVectors[4][2] = {{1, 1}, {2, 1}, {3, 1}, {3, 2}};
+  if (code < 0 || code >= kSeamlessRotationCount) return false;
+  c = kVectors[code / 2][0];
+  b = kVectors[code / 2][1];
+  return true;
+}
+
+bool SeamlessRotationSize(int width, int height, int code, int& e, int& f) {
+  int c, b;
+  if (!SeamlessRotationVector(code, c, b)) return false;
+  if (code % 2 == 0) {
+    e = width;
+    f = height;
+    return true;
+  }
+  // nearbyint rounds ties to even under the default rounding mode.
+  const double scale = std::sqrt(double(c * c + b * b));
+  const double de = std::nearbyint(scale * width), df = std::nearbyint(scale * height);
+  e = de > 2147483647.0 ? 2147483647 : int(de);
+  f = df > 2147483647.0 ? 2147483647 : int(df);
+  return true;
+}
+
+TSeamlessRotationCheck CheckSeamlessRotation(const TDIB& image, int code) {
+  TSeamlessRotationCheck r;
+  if (image.Empty() || !SeamlessRotationSize(image.Width(), image.Height(), code, r.Width, r.Height)) {
+    r.NoImage = true;
+    return r;
+  }
+  r.NotSquare = image.Width() != image.Height();
+  r.TooLarge = r.Width > kMaxSeamlessRotationSide || r.Height > kMaxSeamlessRotationSide;
+  return r;
+}
+
+namespace {
+
+// One coordinate of the walk: an advance split by the number of steps n into
+// a quotient and a remainder whose sum carries one unit whenever it exceeds
+// n. Positions are kept modulo the source side in 1/256 pixel.
+struct TAdvance {
+  int64_t q, r, n, mod;
+  TAdvance(int64_t advance, int64_t steps, int64_t modulo)
+      : q(advance / steps), r(advance % steps), n(steps), mod(modulo) {}
+};
+
+// Column positions along the first destination row, step by step. Every
+// row's column advance is a whole number of source sides (c W 256 and b H 256),
+// so each later row repeats these positions, except that at its first pixel
+// the remainder sum stands at exactly n without having carried: that pixel is
+// one unit (1/256 pixel) short. See the caller.
+std::vector<int64_t> ColumnWalk(const TAdvance& a) {
+  std::vector<int64_t> pos(size_t(a.n));
+  const int64_t q = a.q % a.mod;
+  int64_t p = 0, sum = 0;
+  for (int64_t i = 0; i < a.n; ++i) {
+    pos[size_t(i)] = p;
+    p += q;
+    sum += a.r;
+    if (sum > a.n) {
+      ++p;
+      sum -= a.n;
+    }
+    if (p >= a.mod) p -= a.mod;
+  }
+  return pos;
+}
+
+// Row positions down the destination, starting at start and moving by
+// sign * advance per row.
+std::vector<int64_t> RowWalk(const TAdvance& a, int64_t start, int sign) {
+  std::vector<int64_t> pos(size_t(a.n));
+  const int64_t q = a.q % a.mod;
+  int64_t p = start % a.mod, sum = 0;
+  for (int64_t i = 0; i < a.n; ++i) {
+    pos[size_t(i)] = p;
+    int64_t step = q;
+    sum += a.r;
+    if (sum > a.n) {
+      ++step;
+      sum -= a.n;
+    }
+    p += sign * step;
+    if (p >= a.mod) p -= a.mod;
+    if (p < 0) p += a.mod;
+  }
+  return pos;
+}
+
+// Destination tiles keep the source rows that a tile's samples touch (a
+// parallelogram) in the cache.
+constexpr int kTileWidth = 64, kTileHeight = 32;
+
+// The walk sampled on whole pixels only: every position is a multiple of
+// 256, so the bilinear sample is the source pixel itself.
+void RotateWholePixels(const TConstRows& in, int w, int h, const std::vector<int64_t>& colX,
+                       const std::vector<int64_t>& colY, const std::vector<int64_t>& rowX,
+                       const std::vector<int64_t>& rowY, const TRows& out, int e, int f) {
+  std::vector<int32_t> cx(static_cast<size_t>(e)), cy(static_cast<size_t>(e));
+  for (int x = 0; x < e; ++x) {
+    cx[size_t(x)] = int32_t(colX[size_t(x)] / kSubPixel);
+    cy[size_t(x)] = int32_t(colY[size_t(x)] / kSubPixel);
+  }
+  std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[size_t(y)] = in.Row(y);
+  for (int by = 0; by < f; by += kTileHeight) {
+    const int ey = std::min(f, by + kTileHeight);
+    for (int bx = 0; bx < e; bx += kTileWidth) {
+      const int ex = std::min(e, bx + kTileWidth);
+      for (int y = by; y < ey; ++y) {
+        const int32_t rx = int32_t(rowX[size_t(y)] / kSubPixel), ry = int32_t(rowY[size_t(y)] / kSubPixel);
+        uint8_t* d = out.Row(y) + 3 * bx;
+        for (int x = bx; x < ex; ++x, d += 3) {
+          int32_t sx = cx[size_t(x)] + rx, sy = cy[size_t(x)] + ry;
+          if (sx >= w) sx -= w;
+          if (sy >= h) sy -= h;
+          CopyPixel(d, rows[size_t(sy)] + 3 * sx);
+        }
+      }
+    }
+  }
+}
+
+// One bilinear sample at (px, py) in 1/256 pixel, 0 <= px < W 256,
+// 0 <= py < H 256; the right and lower neighbours wrap around.
+inline void SampleBilinear(const std::vector<const uint8_t*>& rows, int w, int h, int64_t px, int64_t py,
+                           uint8_t* d) {
+  const int x0 = int(px >> 8), y0 = int(py >> 8);
+  const uint32_t fx = uint32_t(px & 255), fy = uint32_t(py & 255);
+  const int x1 = x0 + 1 == w ? 0 : x0 + 1, y1 = y0 + 1 == h ? 0 : y0 + 1;
+  const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+  const uint8_t *a = rows[size_t(y0)] + 3 * x0, *b = rows[size_t(y0)] + 3 * x1;
+  const uint8_t *c = rows[size_t(y1)] + 3 * x0, *g = rows[size_t(y1)] + 3 * x1;
+  for (int k = 0; k < 3; ++k) d[k] = uint8_t((w00 * a[k] + w10 * b[k] + w01 * c[k] + w11 * g[k]) >> 16);
+}
+
+void RotateBilinear(const TConstRows& in, int w, int h, const std::vector<int64_t>& colX,
+                    const std::vector<int64_t>& colY, int64_t firstX, int64_t firstY,
+                    const std::vector<int64_t>& rowX, const std::vector<int64_t>& rowY, const TRows& out,
+                    int e, int f) {
+  const int64_t w256 = int64_t(w) * kSubPixel, h256 = int64_t(h) * kSubPixel;
+  std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[size_t(y)] = in.Row(y);
+  for (int by = 0; by < f; by += kTileHeight) {
+    const int ey = std::min(f, by + kTileHeight);
+    for (int bx = 0; bx < e; bx += kTileWidth) {
+      const int ex = std::min(e, bx + kTileWidth);
+      for (int y = by; y < ey; ++y) {
+        const int64_t rx = rowX[size_t(y)], ry = rowY[size_t(y)];
+        uint8_t* d = out.Row(y) + 3 * bx;
+        int x = bx;
+        if (x == 0) {
+          const int64_t c0 = y == 0 ? colX[0] : firstX, c1 = y == 0 ? colY[0] : firstY;
+          int64_t px = c0 + rx, py = c1 + ry;
+          if (px >= w256) px -= w256;
+          if (py >= h256) py -= h256;
+          SampleBilinear(rows, w, h, px, py, d);
+          ++x, d += 3;
+        }
+        for (; x < ex; ++x, d += 3) {
+          int64_t px = colX[size_t(x)] + rx, py = colY[size_t(x)] + ry;
+          if (px >= w256) px -= w256;
+          if (py >= h256) py -= h256;
+          SampleBilinear(rows, w, h, px, py, d);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
+  int c, b, e, f;
+  if (!SeamlessRotationVector(code, c, b)) return false;
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  if (!SeamlessRotationSize(w, h, code, e, f) || e <= 0 || f <= 0) return false;
+  const int64_t w256 = int64_t(w) * kSubPixel, h256 = int64_t(h) * kSubPixel;
+  // Advances across one destination row (split by E) and down (split by F).
+  const TAdvance xc(c * w256, e, w256), yc(b * h256, e, h256);
+  const TAdvance xr(b * w256, f, w256), yr(c * h256, f, h256);
+  const std::vector<int64_t> colX = ColumnWalk(xc), colY = ColumnWalk(yc);
+  const std::vector<int64_t> rowX = RowWalk(xr, b * w256, -1), rowY = RowWalk(yr, 0, +1);
+  // First pixel of every row after the first (see ColumnWalk).
+  const int64_t firstX = xc.r > 0 ? (colX[0] + w256 - 1) % w256 : colX[0];
+  const int64_t firstY = yc.r > 0 ? (colY[0] + h256 - 1) % h256 : colY[0];
+
+  const TConstRows in = ConstRowsOf(src);
+  const TRows out = PrepareResult(result, e, f);
+  auto whole = [](const std::vector<int64_t>& v) {
+    return std::all_of(v.begin(), v.end(), [](int64_t p) { return p % kSubPixel == 0; });
+  };
+  if (whole(colX) && whole(colY) && whole(rowX) && whole(rowY) && firstX == colX[0] && firstY == colY[0])
+    RotateWholePixels(in, w, h, colX, colY, rowX, rowY, out, e, f);
+  else
+    RotateBilinear(in, w, h, colX, colY, firstX, firstY, rowX, rowY, out, e, f);
+  return true;
+}
+
+// --- Caleidoscope -----------------------------------------------------------
+
+bool Caleidoscope(const TDIB& source, TDIB& result) {
+  TDIB src;
+  if (!SourceOf(source, src)) return false;
+  const int w = src.Width(), h = src.Height();
+  const TConstRows in = ConstRowsOf(src);
+  const TRows out = PrepareResult(result, 2 * w, 2 * h);
+  const size_t half = size_t(3) * w;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = out.Row(y);
+    std::memcpy(d, in.Row(y), half);
+    ReverseRow(d + half, in.Row(y), w);
+    std::memcpy(out.Row(2 * h - 1 - y), d, 2 * half);
+  }
+  return true;
+}
