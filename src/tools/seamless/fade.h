@@ -33,7 +33,7 @@ struct TExactDivider {
     Shift = 31 + l;
     M = (uint64_t(1) << Shift) / d + 1;
   }
-  uint32_t operator()(uint64_t n) const { return uint32_t((n * M) >> Shift); }
+  [[gnu::always_inline]] uint32_t operator()(uint64_t n) const { return uint32_t((n * M) >> Shift); }
 };
 
 // The band a static-area slider position (0..100 %) selects on a side of n

@@ -276,6 +276,21 @@ TEST(FadeCompute, MatchesPerPixelRules) {
   EXPECT_GT(checked, 400);
 }
 
+// Wide rows run through the vectorised kernels (blocks of 32 values, eight
+// pixels reversed at a time); compare them and their tails with the rules.
+TEST(FadeCompute, WideRowsMatchPerPixelRules) {
+  TDIB src = MakeRandom(301, 77, 21);
+  const TRect crops[] = {Rect(0, 0, 301, 77), Rect(7, 3, 290, 70), Rect(1, 2, 132, 40)};
+  for (const TRect& c : crops)
+    for (int mask = 0; mask < 32; ++mask) {
+      FadeParams p = Params(mask & 1, mask & 2, mask & 4, mask & 8, mask & 16, 37, 11);
+      FadeParams q = p;
+      TDIB out;
+      ASSERT_TRUE(ComputeFade(src, c, p, out));
+      ASSERT_TRUE(SamePixels(out, ReferenceFade(src, c, q))) << "crop " << c.Left << " mask " << mask;
+    }
+}
+
 // Source and result may be one picture (the frame previews into its result).
 TEST(FadeCompute, ResultMaySharePixelsWithSource) {
   TDIB src = MakeRandom(20, 16, 12);

@@ -1,0 +1,83 @@
+// Fade and shift edges against a plain copy of the same bytes, on 2048 and
+// 4096 square pictures. Compare each tool's time with Copy at the same size.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+#include "tools/seamless/fade.h"
+#include "tools/seamless/shift.h"
+
+namespace {
+
+const TDIB& Picture(int n) {
+  static TDIB pictures[2];
+  TDIB& d = pictures[n > 2048];
+  if (d.Empty()) {
+    d.SetSize(n, n, 24);
+    std::mt19937 rng(n);
+    for (int y = 0; y < n; ++y) {
+      uint8_t* row = d.ScanLine(y);
+      for (int x = 0; x < 3 * n; ++x) row[x] = uint8_t(rng() >> 24);
+    }
+  }
+  return d;
+}
+
+void Copy(benchmark::State& state) {
+  const TDIB& src = Picture(int(state.range(0)));
+  TDIB dst(src.Width(), src.Height(), 24);
+  for (auto _ : state) {
+    std::memcpy(dst.PBits(), src.ConstBits(), size_t(src.Size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
+enum Variant { kDefault, kStatic, kMirror, kHorizontal, kVertical };
+
+void Fade(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const TDIB& src = Picture(n);
+  FadeParams p;
+  switch (state.range(1)) {
+    case kStatic:
+      p.StaticArea = true, p.FadeWidth = FadeBandFromPercent(50, n), p.FadeHeight = p.FadeWidth;
+      break;
+    case kMirror:
+      p.MirrorX = p.MirrorY = true;
+      break;
+    case kHorizontal:
+      p.FadeY = false;
+      break;
+    case kVertical:
+      p.FadeX = false;
+      break;
+  }
+  TDIB result;
+  for (auto _ : state) {
+    FadeParams q = p;
+    benchmark::DoNotOptimize(ComputeFade(src, Rect(0, 0, n, n), q, result));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
+void Shift(benchmark::State& state) {
+  const TDIB& src = Picture(int(state.range(0)));
+  TDIB result;
+  int i = 0;
+  for (auto _ : state) {
+    ShiftImage(src, 123 + i, 457 + i, result);
+    i = (i + 1) & 255;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
+}  // namespace
+
+BENCHMARK(Copy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fade)
+    ->ArgsProduct({{2048, 4096}, {kDefault, kStatic, kMirror, kHorizontal, kVertical}})
+    ->ArgNames({"n", "variant"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Shift)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
