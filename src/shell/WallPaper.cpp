@@ -152,6 +152,8 @@ void TWallPaper::mouseReleaseEvent(QMouseEvent* e) {
   UpdateCursor();
 }
 
+void TWallPaper::mouseDoubleClickEvent(QMouseEvent* e) { e->ignore(); }
+
 // ---------------------------------------------------------------- TBackgroundTiles
 
 TBackgroundTiles::TBackgroundTiles(QWidget* parent) : QWidget(parent) {

@@ -67,6 +67,8 @@ class TWallPaper : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  // Left to the parent (the full-screen window closes on it).
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   void UpdateCursor();

@@ -1,0 +1,33 @@
+#pragma once
+// The "JPG Options" prompt shown before a JPEG is written, and the track bar
+// "Quality: <pos>%" (5..100, step 5) it shares with the options dialog.
+#include <QDialog>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QSlider;
+
+// A quality track bar with its "Quality: <pos>%" label.
+class TQualityBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TQualityBar(QWidget* parent = nullptr);
+  int Quality() const;
+  // Rounded to the bar's steps of 5 within 5..100.
+  void SetQuality(int quality);
+  QSlider* Slider = nullptr;
+  QLabel* Label = nullptr;
+};
+
+class TJpgOptionsForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TJpgOptionsForm(QWidget* parent = nullptr);
+  int Quality() const { return Bar->Quality(); }
+  void SetQuality(int quality) { Bar->SetQuality(quality); }
+  bool SaveAsDefault() const;
+
+  TQualityBar* Bar = nullptr;
+  QCheckBox* DefaultCheckBox = nullptr;
+};

@@ -1,0 +1,83 @@
+// Edit menu: clipboard and the undo list (undo and redo live with the
+// documents in MainForm.cpp).
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+
+#include "shell/MainFormPrivate.h"
+#include "shell/WallPaper.h"
+
+namespace {
+
+const QString kBmpMime = QStringLiteral("image/bmp");
+
+// A 24-bit TDIB of any QImage (alpha dropped: transparent parts keep the
+// colour the other program stored beneath, usually black).
+TDIB DIBFromQImage(const QImage& image) {
+  TDIB dib;
+  if (image.isNull()) return dib;
+  QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  dib.SetSize(rgb.width(), rgb.height(), 24);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uchar* in = rgb.constScanLine(y);
+    uint8_t* out = dib.ScanLine(y);
+    for (int x = 0; x < rgb.width(); ++x, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+  }
+  return dib;
+}
+
+// The picture on the clipboard: a device-independent bitmap first (our
+// own copies and programs that offer BMP), then any image Qt can decode
+// (PNG from browsers and GIMP). Empty when there is none.
+TDIB ClipboardPicture() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return {};
+  if (data->hasFormat(kBmpMime)) {
+    QByteArray bytes = data->data(kBmpMime);
+    try {
+      TDIB dib;
+      dib.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+      if (!dib.Empty()) {
+        if (dib.BitCount() != 24) dib.SetBitCount(24);
+        return dib;
+      }
+    } catch (const std::exception&) {
+      // Not a BMP we can read; try the decoded image below.
+    }
+  }
+  if (data->hasImage()) return DIBFromQImage(qvariant_cast<QImage>(data->imageData()));
+  return {};
+}
+
+}  // namespace
+
+void TMainForm::CopyCommand() {
+  if (result_.Empty()) return;
+  auto* data = new QMimeData;
+  std::vector<uint8_t> bmp = result_.SaveToBytes();
+  data->setData(kBmpMime, QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size())));
+  data->setImageData(DIBToQImage(result_));
+  QApplication::clipboard()->setMimeData(data);
+  UpdateActions();
+}
+
+void TMainForm::PasteCommand() {
+  if (!current_) return;
+  TDIB picture = ClipboardPicture();
+  if (picture.Empty()) {
+    mainform::Warning(this, QStringLiteral("Clipboard is empty!"));
+    return;
+  }
+  RememberUndo();
+  current_->Image = picture;
+  SourceChanged();
+  RefreshResult();
+}
+
+void TMainForm::ClearUndoCommand() {
+  if (!current_) return;
+  current_->UndoEngine.ClearRedo();
+  current_->UndoEngine.ClearUndo();
+  ShowUndoCounts();
+}

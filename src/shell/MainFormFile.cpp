@@ -1,0 +1,199 @@
+// File menu: new, open, save, recent lists.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTabBar>
+
+#include "image/filenames.h"
+#include "image/files.h"
+#include "shell/JpgOptionsForm.h"
+#include "shell/MainFormPrivate.h"
+#include "shell/NewImageForm.h"
+#include "shell/core/settings.h"
+
+namespace {
+
+QStringList DialogFilters(const char* filter) {
+  return QStr(DialogFilter(filter)).split(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- new
+
+void TMainForm::NewImageCommand() {
+  TNewImageForm dialog(this);
+  if (HasApplicationSettings()) {
+    const TImageSettings& s = ApplicationSettings().Image;
+    dialog.SetValues(s.DefaultWidth, s.DefaultHeight, s.DefaultColor);
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (HasApplicationSettings()) {
+    TImageSettings& s = ApplicationSettings().Image;
+    s.DefaultWidth = dialog.ImageWidth();
+    s.DefaultHeight = dialog.ImageHeight();
+    s.DefaultColor = dialog.Color();
+  }
+  NewImage(dialog.ImageWidth(), dialog.ImageHeight(), dialog.Color());
+}
+
+void TMainForm::NewImage(int width, int height, TColor color) {
+  width = std::clamp(width, 10, 2000);
+  height = std::clamp(height, 10, 2000);
+  const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
+  if (replace && current_ && !current_->Image.Empty()) {
+    current_->FileName = kNewImageFileName;
+    tabs_->setTabText(current_->TabIndex, QStr(current_->Caption()));
+    RememberUndo();
+    current_->Image.SetSize(width, height, 24);
+  } else {
+    SelectDocument(NewDocument(QString::fromLatin1(kNewTextureFileName), width, height));
+  }
+  current_->Image.Fill(color);
+  ShowStatus(2, QStr(current_->Caption()));
+  current_->Modified = false;
+  SourceChanged();
+  RefreshResult();
+}
+
+// ---------------------------------------------------------------- open
+
+bool TMainForm::OpenFile(const QString& fileName) {
+  QFileInfo info(fileName);
+  if (!info.exists() || !info.isFile()) return false;
+  const QString path = info.absoluteFilePath();
+  // Read first: a file that fails to load leaves every document as it was.
+  TDIB picture;
+  if (!LoadPicture(StdStr(path), picture) || picture.Empty()) return false;
+  const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
+  if (replace && current_) {
+    RememberUndo();
+    current_->FileName = StdStr(path);
+    tabs_->setTabText(current_->TabIndex, QStr(current_->Caption()));
+  } else {
+    SelectDocument(NewDocument(path, 1, 1));
+  }
+  current_->Image = picture;
+  SourceChanged();
+  current_->Modified = false;
+  AddRecentFile(path);
+  ShowStatus(2, info.fileName());
+  QDir::setCurrent(info.absolutePath());
+  RefreshResult();
+  ShowUndoCounts();
+  return true;
+}
+
+void TMainForm::OpenFiles(const QStringList& fileNames) {
+  for (const QString& f : fileNames)
+    if (!OpenFile(f)) mainform::Message(this, QStringLiteral("%1 could not be opened.").arg(f));
+}
+
+void TMainForm::OpenCommand() {
+  QFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath());
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
+  dialog.setFileMode(replace ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+  dialog.setNameFilters(DialogFilters(kOpenFilter));
+  if (dialog.exec() != QDialog::Accepted) return;
+  QStringList files = dialog.selectedFiles();
+  if (replace && files.size() > 1) files = files.mid(0, 1);
+  OpenFiles(files);
+}
+
+void TMainForm::OpenRecentFolder(const QString& folder) {
+  QFileDialog dialog(this, QStringLiteral("Open image"), folder);
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
+  dialog.setFileMode(replace ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+  dialog.setNameFilters(DialogFilters(kOpenFilter));
+  if (dialog.exec() != QDialog::Accepted) return;
+  OpenFiles(dialog.selectedFiles());
+}
+
+void TMainForm::AddRecentFile(const QString& fileName) {
+  auto push = [](QStringList& list, const QString& item, int limit) {
+    for (int i = list.size() - 1; i >= 0; --i)
+      if (list[i].compare(item, Qt::CaseInsensitive) == 0) list.removeAt(i);
+    list.prepend(item);
+    while (list.size() > limit) list.removeLast();
+  };
+  push(recentFiles_, fileName, 10);
+  push(recentFolders_, QFileInfo(fileName).absolutePath(), 5);
+  UpdateRecentMenus();
+}
+
+// ---------------------------------------------------------------- save
+
+QString TMainForm::ProposedSaveName() const {
+  if (!current_) return {};
+  int mode = HasApplicationSettings() ? ApplicationSettings().Image.DefaultFileNameMode : 0;
+  return QStr(::ProposedSaveName(current_->FileName, mode, SaveFilterIndex));
+}
+
+QString TMainForm::RunSaveDialog(const QString& proposed) {
+  QFileInfo info(proposed);
+  QString folder = info.isAbsolute() ? info.absolutePath() : QDir::currentPath();
+  QFileDialog dialog(this, QStringLiteral("Save image"), folder);
+  dialog.setObjectName(QStringLiteral("SaveDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QStringList filters = DialogFilters(kSaveFilter);
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(QString::fromLatin1(kSaveDefaultExtension));
+  if (SaveFilterIndex >= 1 && SaveFilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[SaveFilterIndex - 1]);
+  dialog.selectFile(info.fileName());
+  // The typed name follows the chosen filter's extension.
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+    static const char* const exts[] = {nullptr, "bmp", "jpg", "png"};
+    int i = int(filters.indexOf(filter));
+    if (i < 1 || i > 3) return;
+    dialog.setDefaultSuffix(QString::fromLatin1(exts[i]));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  int index = int(filters.indexOf(dialog.selectedNameFilter()));
+  if (index >= 0) SaveFilterIndex = index + 1;
+  return dialog.selectedFiles().first();
+}
+
+bool TMainForm::SaveCommand() {
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (result_.Empty() || !current_) return false;
+  QString chosen = RunSaveDialog(ProposedSaveName());
+  if (chosen.isEmpty()) return false;
+  return SaveAs(chosen);
+}
+
+bool TMainForm::SaveAs(const QString& fileName) {
+  if (result_.Empty() || !current_ || fileName.isEmpty()) return false;
+  int quality = HasApplicationSettings() ? ApplicationSettings().Image.DefaultJPGQuality : 75;
+  const bool ask = !HasApplicationSettings() || ApplicationSettings().Image.DefaultJPGAsk;
+  if (QFileInfo(fileName).suffix().toUpper() == QStringLiteral("JPG") && ask) {
+    TJpgOptionsForm prompt(this);
+    prompt.SetQuality(quality);
+    if (prompt.exec() != QDialog::Accepted) return false;
+    quality = prompt.Quality();
+    if (prompt.SaveAsDefault() && HasApplicationSettings())
+      ApplicationSettings().Image.DefaultJPGQuality = quality;
+  }
+  std::string written, error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool ok = SavePicture(StdStr(fileName), result_, std::clamp(quality, 1, 100), &written, &error);
+  QApplication::restoreOverrideCursor();
+  if (!ok) {
+    QString text = QStringLiteral("Image could not be saved.");
+    if (!error.empty()) text += QStringLiteral("\n") + QStr(error);
+    mainform::Message(this, text);
+    return false;
+  }
+  current_->Modified = false;
+  current_->FileName = written.empty() ? StdStr(fileName) : written;
+  tabs_->setTabText(current_->TabIndex, QStr(current_->Caption()));
+  ShowStatus(2, QStr(current_->Caption()));
+  AddRecentFile(QStr(current_->FileName));
+  UpdateActions();
+  return true;
+}

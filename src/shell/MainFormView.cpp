@@ -1,0 +1,52 @@
+// View and help menus: zoom, border lines, rulers, full screen, options,
+// about box and system information.
+#include "shell/AboutForm.h"
+#include "shell/FullScreenForm.h"
+#include "shell/MainFormPrivate.h"
+#include "shell/OptionsForm.h"
+#include "shell/SysInfoForm.h"
+#include "shell/WallPaper.h"
+#include "shell/core/settings.h"
+
+void TMainForm::SetZoomIndex(int index) {
+  zoomIndex_ = std::clamp(index, 0, kZoomStepCount - 1);
+  view_->SetZoom(kZoomSteps[zoomIndex_]);
+  ShowZoomStatus();
+  UpdateActions();
+}
+
+void TMainForm::SetBorderLines(bool on) {
+  view_->SetBorderLines(on);
+  UpdateActions();
+}
+
+void TMainForm::SetRulers(bool on) {
+  view_->SetRulers(on);
+  UpdateActions();
+}
+
+void TMainForm::FullScreenCommand() {
+  if (result_.Empty()) return;
+  if (fullScreen_) fullScreen_->close();
+  fullScreen_ = new TFullScreenForm(view_->Bitmap());
+  fullScreen_->showFullScreen();
+  fullScreen_->activateWindow();
+}
+
+void TMainForm::OptionsCommand() {
+  TOptionsForm dialog(this);
+  if (HasApplicationSettings()) dialog.LoadFrom(ApplicationSettings().Image);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (HasApplicationSettings()) dialog.StoreTo(ApplicationSettings().Image);
+  view_->update();
+}
+
+void TMainForm::AboutCommand() {
+  TAboutForm about(this);
+  about.exec();
+}
+
+void TMainForm::SystemInfoCommand() {
+  TSysInfoForm info(this);
+  info.exec();
+}
