@@ -1,19 +1,25 @@
 #include "image/dib.h"
 
-#include "image/dib_rle.h"
-
 #include <bit>
 #include <climits>
 #include <cstring>
+
+#include "image/dib_rle.h"
 
 namespace {
 
 bool ValidBitCount(int b) { return b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32; }
 
 bool ValidFormat(int bitCount, const TPixelFormat& f) {
-  if (bitCount == 16)
-    return f.SameMasks(TPixelFormat::RGB555()) || f.SameMasks(TPixelFormat::RGB565());
+  if (bitCount == 16) return f.SameMasks(TPixelFormat::RGB555()) || f.SameMasks(TPixelFormat::RGB565());
   return f.SameMasks(TPixelFormat::RGB888());
+}
+
+// The format to use for a new bit count: the current one when it suits,
+// else 5-5-5 for 16 bits and 8-8-8 for the others.
+TPixelFormat FormatFor(int bitCount, const TPixelFormat& current) {
+  if (!ValidBitCount(bitCount) || ValidFormat(bitCount, current)) return current;
+  return bitCount == 16 ? TPixelFormat::RGB555() : TPixelFormat::RGB888();
 }
 
 std::shared_ptr<TDIBSharedImage> EmptyShared() {
@@ -37,13 +43,19 @@ const TColorTable& GreyColorTable() {
 }
 
 TPixelFormat TPixelFormat::FromBits(int r, int g, int b) {
+  // Masks are built in 64 bits so that odd channel sizes (from bit-field
+  // masks of a stream) never shift by 32 or more.
+  auto ones = [](int n) {
+    return n <= 0 ? uint64_t(0) : n >= 32 ? uint64_t(0xFFFFFFFF) : (uint64_t(1) << n) - 1;
+  };
+  auto shl = [](uint64_t v, int s) { return s >= 32 ? uint32_t(0) : uint32_t(v << s); };
   TPixelFormat f;
   f.RedBits = r;
   f.GreenBits = g;
   f.BlueBits = b;
-  f.RedMask = ((1u << r) - 1) << (g + b);
-  f.GreenMask = ((1u << g) - 1) << b;
-  f.BlueMask = (1u << b) - 1;
+  f.RedMask = shl(ones(r), g + b);
+  f.GreenMask = shl(ones(g), b);
+  f.BlueMask = uint32_t(ones(b));
   f.RedShift = r + g + b - 8;
   f.GreenShift = g + b - 8;
   f.BlueShift = 8 - b;
@@ -68,7 +80,7 @@ TPixelFormat TPixelFormat::FromMasks(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 uint32_t TPixelFormat::Pack(int r, int g, int b) const {
-  auto shl = [](uint32_t v, int s) { return s >= 0 ? v << s : v >> -s; };
+  auto shl = [](uint32_t v, int s) { return s >= 32 || s <= -32 ? 0u : s >= 0 ? v << s : v >> -s; };
   return (shl(uint32_t(r), RedShift) & RedMask) | (shl(uint32_t(g), GreenShift) & GreenMask) |
          (shl(uint32_t(b), -BlueShift) & BlueMask);
 }
@@ -90,7 +102,10 @@ void TPixelFormat::Unpack(uint32_t p, int& r, int& g, int& b) const {
 
 TDIB::TDIB() : ColorTable(GreyColorTable()), img_(EmptyShared()) {}
 
-TDIB::TDIB(int width, int height, int bitCount) : TDIB() { SetSize(width, height, bitCount); }
+TDIB::TDIB(int width, int height, int bitCount) : TDIB() {
+  PixelFormat = FormatFor(bitCount, PixelFormat);
+  SetSize(width, height, bitCount);
+}
 
 TDIB::TDIB(const TDIB& o) : ColorTable(o.ColorTable), PixelFormat(o.PixelFormat), img_(o.img_) {}
 
@@ -99,7 +114,8 @@ TDIB& TDIB::operator=(const TDIB& o) {
   return *this;
 }
 
-TDIB::TDIB(TDIB&& o) noexcept : ColorTable(o.ColorTable), PixelFormat(o.PixelFormat), img_(std::move(o.img_)) {
+TDIB::TDIB(TDIB&& o) noexcept
+    : ColorTable(o.ColorTable), PixelFormat(o.PixelFormat), img_(std::move(o.img_)) {
   o.img_ = EmptyShared();
 }
 
@@ -122,7 +138,8 @@ void TDIB::Replace(std::shared_ptr<TDIBSharedImage> img) {
 }
 
 void TDIB::SetSize(int width, int height, int bitCount) {
-  if (width == Width() && height == Height() && bitCount == BitCount() && PixelFormat.SameMasks(img_->PixelFormat))
+  if (width == Width() && height == Height() && bitCount == BitCount() &&
+      PixelFormat.SameMasks(img_->PixelFormat))
     return;
   if (width <= 0 || height <= 0) {
     Assign(nullptr);
@@ -131,14 +148,15 @@ void TDIB::SetSize(int width, int height, int bitCount) {
   if (!ValidBitCount(bitCount))
     throw EInvalidGraphicOperation("Bitcount in invalid (" + std::to_string(bitCount) + ")");
   if (!ValidFormat(bitCount, PixelFormat)) throw EInvalidGraphicOperation("PixelFormat in invalid");
-  int rowBytes = RowBytesFor(width, bitCount);
-  int64_t size = int64_t(rowBytes) * height;
-  if (size > kMaxPixelBytes) throw EOutOfResources("DIB cannot be made");
+  // In 64 bits: a wide image's row length alone can exceed the int range.
+  const int64_t rowBytes = ((int64_t(width) * bitCount + 31) / 32) * 4;
+  if (rowBytes > kMaxPixelBytes / height) throw EOutOfResources("DIB cannot be made");
+  const int64_t size = rowBytes * height;
   auto img = std::make_shared<TDIBSharedImage>();
   img->BitCount = bitCount;
   img->Width = width;
   img->Height = height;
-  img->RowBytes = rowBytes;
+  img->RowBytes = int(rowBytes);
   img->Size = int(size);
   img->ColorTable = ColorTable;
   img->PixelFormat = PixelFormat;
@@ -168,7 +186,7 @@ void TDIB::Expand() const {
 
 void TDIB::MakeUnique() {
   Expand();
-  if (img_.use_count() <= 1) return;
+  if (img_.use_count() <= 1 || img_->Size == 0) return;
   auto copy = std::make_shared<TDIBSharedImage>();
   const TDIBSharedImage& s = *img_;
   copy->BitCount = s.BitCount;
@@ -189,14 +207,16 @@ void TDIB::MakeUnique() {
 
 uint8_t* TDIB::ScanLine(int y) {
   if (y < 0 || y >= Height())
-    throw EInvalidGraphicOperation("Index of the scanning line exceeded the range. (" + std::to_string(y) + ")");
+    throw EInvalidGraphicOperation("Index of the scanning line exceeded the range. (" + std::to_string(y) +
+                                   ")");
   MakeUnique();
   return img_->TopRow() - size_t(y) * img_->RowBytes;
 }
 
 const uint8_t* TDIB::ConstScanLine(int y) const {
   if (y < 0 || y >= Height())
-    throw EInvalidGraphicOperation("Index of the scanning line exceeded the range. (" + std::to_string(y) + ")");
+    throw EInvalidGraphicOperation("Index of the scanning line exceeded the range. (" + std::to_string(y) +
+                                   ")");
   Expand();
   return img_->TopRow() - size_t(y) * img_->RowBytes;
 }
@@ -215,10 +235,14 @@ uint32_t TDIB::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
   const uint8_t* row = ConstScanLine(y);
   switch (BitCount()) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-    case 8: return row[x];
-    case 16: return uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+    case 8:
+      return row[x];
+    case 16:
+      return uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
     case 24: {
       const uint8_t* p = row + 3 * x;
       return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
@@ -245,7 +269,9 @@ void TDIB::SetPixel(int x, int y, uint32_t v) {
       b = (x & 1) ? uint8_t((b & 0xF0) | (v & 15)) : uint8_t((b & 0x0F) | ((v & 15) << 4));
       break;
     }
-    case 8: row[x] = uint8_t(v); break;
+    case 8:
+      row[x] = uint8_t(v);
+      break;
     case 16:
       row[2 * x] = uint8_t(v);
       row[2 * x + 1] = uint8_t(v >> 8);
@@ -291,6 +317,35 @@ void TDIB::UpdatePalette() {
 
 namespace {
 
+// Index of pixel x in a row of 1, 4 or 8 bits.
+uint32_t IndexAt(const uint8_t* row, int bitCount, int x) {
+  switch (bitCount) {
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+    default:
+      return row[x];
+  }
+}
+
+void StoreIndex(uint8_t* row, int bitCount, int x, uint32_t v) {
+  switch (bitCount) {
+    case 1: {
+      const uint8_t bit = uint8_t(0x80 >> (x & 7));
+      row[x >> 3] = (v & 1) ? uint8_t(row[x >> 3] | bit) : uint8_t(row[x >> 3] & ~bit);
+      break;
+    }
+    case 4: {
+      uint8_t& b = row[x >> 1];
+      b = (x & 1) ? uint8_t((b & 0xF0) | (v & 15)) : uint8_t((b & 0x0F) | ((v & 15) << 4));
+      break;
+    }
+    default:
+      row[x] = uint8_t(v);
+  }
+}
+
 // Reads one pixel of a source depth as blue, green, red.
 struct PixelReader {
   int bitCount;
@@ -299,10 +354,17 @@ struct PixelReader {
   void Read(const uint8_t* row, int x, int& r, int& g, int& b) const {
     uint32_t v;
     switch (bitCount) {
-      case 1: v = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-      case 4: v = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15; break;
-      case 8: v = row[x]; break;
-      case 16: return format->Unpack(uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8, r, g, b);
+      case 1:
+        v = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        break;
+      case 4:
+        v = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+        break;
+      case 8:
+        v = row[x];
+        break;
+      case 16:
+        return format->Unpack(uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8, r, g, b);
       case 24:
         b = row[3 * x];
         g = row[3 * x + 1];
@@ -324,10 +386,27 @@ struct PixelReader {
 
 void TDIB::SetBitCount(int bitCount) {
   if (bitCount <= 0) return Assign(nullptr);
-  if (Empty()) return SetSize(std::max(Width(), 1), std::max(Height(), 1), bitCount);
+  // A format that does not suit the new depth (5-6-5 when going to 24 bits,
+  // 8-8-8 when going to 16) would make SetSize fail; take the default one.
+  const TPixelFormat keepFormat = PixelFormat;
+  PixelFormat = FormatFor(bitCount, PixelFormat);
+  if (Empty()) {
+    try {
+      SetSize(std::max(Width(), 1), std::max(Height(), 1), bitCount);
+    } catch (...) {
+      PixelFormat = keepFormat;
+      throw;
+    }
+    return;
+  }
   TDIB old(*this);
   old.Expand();
-  SetSize(Width(), Height(), bitCount);
+  try {
+    SetSize(Width(), Height(), bitCount);
+  } catch (...) {
+    PixelFormat = keepFormat;
+    throw;
+  }
   if (img_ == old.img_) return;
   const int oldBits = old.BitCount(), w = Width();
   const TDIBSharedImage& src = *old.img_;
@@ -336,9 +415,10 @@ void TDIB::SetBitCount(int bitCount) {
     const uint8_t* s = old.ConstScanLine(y);
     uint8_t* d = ScanLine(y);
     if (oldBits <= 8 && bitCount <= 8) {
-      for (int x = 0; x < w; ++x) {
-        uint32_t v = old.GetPixel(x, y);
-        SetPixel(x, y, v);
+      if (bitCount == 8) {
+        for (int x = 0; x < w; ++x) d[x] = uint8_t(IndexAt(s, oldBits, x));
+      } else {
+        for (int x = 0; x < w; ++x) StoreIndex(d, bitCount, x, IndexAt(s, oldBits, x));
       }
       continue;
     }
@@ -353,7 +433,7 @@ void TDIB::SetBitCount(int bitCount) {
           int dist = (q.Red - r) * (q.Red - r) + (q.Green - g) * (q.Green - g) + (q.Blue - b) * (q.Blue - b);
           if (dist < bestDist) bestDist = dist, best = i;
         }
-        SetPixel(x, y, uint32_t(best));
+        StoreIndex(d, bitCount, x, uint32_t(best));
       }
       continue;
     }
@@ -377,7 +457,7 @@ void TDIB::SetBitCount(int bitCount) {
 }
 
 const char* const BlendModeNames[26] = {
-    "Normal",     "Multiply",   "Screen",    "Darken",   "Lighten",     "Difference", "Exclusion",
-    "Negation",   "Interpolation", "Stamp",  "Overlay",  "Soft light",  "Hard light", "Color dodge",
-    "Color burn", "Soft dodge", "Soft burn", "Additive", "Subtractive", "Reflect",    "Glow",
-    "Freeze",     "Heat",       "Red",       "Green",    "Blue"};
+    "Normal",     "Multiply",      "Screen",    "Darken",   "Lighten",     "Difference", "Exclusion",
+    "Negation",   "Interpolation", "Stamp",     "Overlay",  "Soft light",  "Hard light", "Color dodge",
+    "Color burn", "Soft dodge",    "Soft burn", "Additive", "Subtractive", "Reflect",    "Glow",
+    "Freeze",     "Heat",          "Red",       "Green",    "Blue"};

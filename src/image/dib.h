@@ -89,6 +89,7 @@ class TDIB {
   int BitCount() const { return img_->BitCount; }
   int RowBytes() const { return img_->RowBytes; }
   int Size() const { return img_->Size; }
+  // Row length in bytes, padded to 4; only meaningful for sizes SetSize accepts.
   static int RowBytesFor(int width, int bitCount) { return int(((int64_t(width) * bitCount + 31) / 32) * 4); }
 
   // Pixel contents are not preserved by the setters.
@@ -118,11 +119,11 @@ class TDIB {
 
   // Draws source with its top-left corner at (x, y). Rectangles limit the
   // drawn part of the source and of the destination; nullptr means whole.
-  void DrawOpacity(const TDIB& source, int x, int y, int opacity,
-                   const TRect* sourceRect = nullptr, const TRect* destRect = nullptr);
+  void DrawOpacity(const TDIB& source, int x, int y, int opacity, const TRect* sourceRect = nullptr,
+                   const TRect* destRect = nullptr);
   // Blend modes 0..25 (0 = DrawOpacity), see blend.h.
-  void DrawBlended(const TDIB& source, int x, int y, int mode, int opacity,
-                   const TRect* sourceRect = nullptr, const TRect* destRect = nullptr);
+  void DrawBlended(const TDIB& source, int x, int y, int mode, int opacity, const TRect* sourceRect = nullptr,
+                   const TRect* destRect = nullptr);
 
   // Shares source's pixels; nullptr empties the image.
   void Assign(const TDIB* source);
@@ -141,14 +142,24 @@ class TDIB {
 
   // BMP file (14-byte header, then ReadData/WriteData). LoadFromStream of an
   // empty stream leaves the image as it was; ReadData of one empties it.
-  // Malformed data throws EInvalidGraphic("DIB is invalid").
+  // Malformed or short data throws EInvalidGraphic("DIB is invalid") and
+  // leaves the image as it was. Headers of 12, 40, 108 and 124 bytes are
+  // read; bit fields other than 5-5-5, 5-6-5 and 8-8-8 are decoded into
+  // 8-8-8 (16 bits become 24). RLE8/RLE4 data stays compressed until the
+  // first pixel access. Writing empty images writes nothing; write errors
+  // are left in the stream's state.
   void LoadFromStream(std::istream& s);
   void SaveToStream(std::ostream& s) const;
   void ReadData(std::istream& s);
   void WriteData(std::ostream& s) const;
-  // Whole BMP file in memory (clipboard and tests).
+  // Whole BMP file in memory (tests, file readers). An empty block leaves
+  // the image as it was.
   void LoadFromBytes(const uint8_t* data, size_t size);
   std::vector<uint8_t> SaveToBytes() const;
+  // Information block and pixels without the file header, as the
+  // device-independent-bitmap clipboard format holds them.
+  void ReadDataFromBytes(const uint8_t* data, size_t size);
+  std::vector<uint8_t> WriteDataToBytes() const;
 
   // Headers whose pixel block would exceed this many bytes are refused.
   static constexpr int64_t kMaxPixelBytes = int64_t(1) << 30;
