@@ -93,32 +93,37 @@ bool SplitBox(const std::vector<TColorPoint>& pts, TBox& box, TBox& other) {
   return true;
 }
 
-// Nearest palette entry by squared RGB distance: the palette sorted by green,
-// searched outwards from the nearest green until the green distance alone
-// exceeds the best; a small direct-mapped cache of exact answers in front.
+// Nearest palette entry by squared RGB distance (lowest index on ties). The
+// colour cube is cut into 16 x 16 x 16 cells; each cell lists, on first use,
+// the entries that can be nearest to some colour inside it (those whose
+// distance to the cell is not above the smallest farthest distance), so a
+// lookup compares a handful of entries. A direct-mapped cache of exact
+// answers sits in front.
 class TNearestColor {
  public:
-  explicit TNearestColor(const std::vector<TGifColor>& palette) {
-    for (size_t i = 0; i < palette.size(); ++i)
-      entries_.push_back({palette[i].Red, palette[i].Green, palette[i].Blue, int(i)});
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.g < b.g; });
-    for (int g = 0; g < 256; ++g) {
-      size_t j = 0;
-      while (j + 1 < entries_.size() && entries_[j].g < g) ++j;
-      startByGreen_[g] = int(j);
-    }
+  explicit TNearestColor(const std::vector<TGifColor>& palette) : palette_(palette) {
     keys_.assign(kCacheSize, 0xFFFFFFFFu);
     values_.assign(kCacheSize, 0);
+    cellStart_.assign(kCells, -1);
   }
 
   int Find(int r, int g, int b) {
     const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
     const uint32_t slot = (key * 2654435761u) >> (32 - kCacheBits);
     if (keys_[slot] == key) return values_[slot];
-    const int found = Search(r, g, b);
+    const int cell =
+        (r >> kCellShift) << (2 * kCellBits) | (g >> kCellShift) << kCellBits | (b >> kCellShift);
+    if (cellStart_[cell] < 0) FillCell(cell);
+    int best = INT32_MAX, bestIndex = 0;
+    const int end = cellStart_[cell] + cellCount_[cell];
+    for (int k = cellStart_[cell]; k < end; ++k) {
+      const Entry& e = candidates_[k];
+      const int d = (e.r - r) * (e.r - r) + (e.g - g) * (e.g - g) + (e.b - b) * (e.b - b);
+      if (d < best) best = d, bestIndex = e.index;
+    }
     keys_[slot] = key;
-    values_[slot] = uint16_t(found);
-    return found;
+    values_[slot] = uint16_t(bestIndex);
+    return bestIndex;
   }
 
  private:
@@ -127,31 +132,44 @@ class TNearestColor {
   };
   static constexpr int kCacheBits = 16;
   static constexpr int kCacheSize = 1 << kCacheBits;
+  static constexpr int kCellBits = 4;
+  static constexpr int kCellShift = 8 - kCellBits;
+  static constexpr int kCells = 1 << (3 * kCellBits);
 
-  int Search(int r, int g, int b) const {
-    if (entries_.empty()) return 0;
-    int best = INT32_MAX, bestIndex = 0;
-    auto consider = [&](const Entry& e) {
-      const int d = (e.r - r) * (e.r - r) + (e.g - g) * (e.g - g) + (e.b - b) * (e.b - b);
-      if (d < best || (d == best && e.index < bestIndex)) best = d, bestIndex = e.index;
+  void FillCell(int cell) {
+    const int size = 1 << kCellShift;
+    const int lo[3] = {(cell >> (2 * kCellBits)) * size,
+                       ((cell >> kCellBits) & ((1 << kCellBits) - 1)) * size,
+                       (cell & ((1 << kCellBits) - 1)) * size};
+    auto span = [&](int c, int k, int& dmin, int& dmax) {
+      const int a = lo[k], b = lo[k] + size - 1;
+      const int near = c < a ? a - c : c > b ? c - b : 0;
+      const int far = std::max(std::abs(c - a), std::abs(c - b));
+      dmin += near * near;
+      dmax += far * far;
     };
-    const int n = int(entries_.size());
-    const int start = startByGreen_[g];
-    for (int j = start; j < n; ++j) {
-      const int dg = entries_[j].g - g;
-      if (dg * dg > best) break;
-      consider(entries_[j]);
+    const size_t n = palette_.size();
+    std::vector<int> dmin(n), dmax(n);
+    int limit = INT32_MAX;
+    for (size_t i = 0; i < n; ++i) {
+      int mn = 0, mx = 0;
+      span(palette_[i].Red, 0, mn, mx);
+      span(palette_[i].Green, 1, mn, mx);
+      span(palette_[i].Blue, 2, mn, mx);
+      dmin[i] = mn, dmax[i] = mx;
+      limit = std::min(limit, mx);
     }
-    for (int j = start - 1; j >= 0; --j) {
-      const int dg = g - entries_[j].g;
-      if (dg * dg > best) break;
-      consider(entries_[j]);
-    }
-    return bestIndex;
+    cellStart_[cell] = int(candidates_.size());
+    for (size_t i = 0; i < n; ++i)
+      if (dmin[i] <= limit)
+        candidates_.push_back({palette_[i].Red, palette_[i].Green, palette_[i].Blue, int(i)});
+    cellCount_[cell] = int(candidates_.size()) - cellStart_[cell];
   }
 
-  std::vector<Entry> entries_;
-  int startByGreen_[256] = {};
+  std::vector<TGifColor> palette_;
+  std::vector<Entry> candidates_;
+  std::vector<int> cellStart_;
+  int cellCount_[kCells] = {};
   std::vector<uint32_t> keys_;
   std::vector<uint16_t> values_;
 };
@@ -271,11 +289,13 @@ std::vector<TGifColor> BuildOptimisedPalette(const std::vector<const TDIB*>& fra
   return palette;
 }
 
-void ReduceStucki(const TDIB& frame, const std::vector<TGifColor>& palette, std::vector<uint8_t>& indices) {
+namespace {
+
+void ReduceWith(const TDIB& frame, const std::vector<TGifColor>& palette, TNearestColor& nearest,
+                std::vector<uint8_t>& indices) {
   const int w = frame.Width(), h = frame.Height();
   indices.assign(size_t(w) * h, 0);
   if (w == 0 || h == 0 || palette.empty() || frame.BitCount() != 24) return;
-  TNearestColor nearest(palette);
   // Errors of the three rows ahead, times 42, with two columns of margin on
   // each side so the kernel needs no edge tests.
   const int stride = w + 4;
@@ -319,6 +339,13 @@ void ReduceStucki(const TDIB& frame, const std::vector<TGifColor>& palette, std:
     }
     std::fill(e0, e0 + 3 * stride, 0);
   }
+}
+
+}  // namespace
+
+void ReduceStucki(const TDIB& frame, const std::vector<TGifColor>& palette, std::vector<uint8_t>& indices) {
+  TNearestColor nearest(palette);
+  ReduceWith(frame, palette, nearest, indices);
 }
 
 TDIB TGifImage::FrameBitmap(int i) const {
@@ -373,10 +400,11 @@ void BuildGifFrames(const TFlagModel& model, const TGifPalette& palette, TGifIma
   gif.LoopCount = GifLoopCount(p.GifLoops);
   const int W = gif.Width, H = gif.Height;
   std::vector<uint8_t> reduced;
+  TNearestColor nearest(palette.Colors);
   for (int i = 0; i < p.Frames; ++i) {
     const TDIB& image = model.FrameImage(i);
     const TDIB& mask = model.FrameMask(i);
-    ReduceStucki(image, palette.Colors, reduced);
+    ReduceWith(image, palette.Colors, nearest, reduced);
     TGifFrame f;
     f.Indices.assign(size_t(W) * H, 0);
     const int cw = std::min(W, image.Width()), chh = std::min(H, image.Height());
