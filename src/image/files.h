@@ -1,20 +1,36 @@
 #pragma once
 // Image files: pictures in, pictures out. Every picture read becomes a 24-bit
 // TDIB (paletted and 16-bit pictures expanded, transparent parts black).
+//
+// Limits: a picture is refused when either side exceeds 65535 pixels or its
+// 24-bit pixel block would exceed 1 GiB; this is checked from the header,
+// before the picture is allocated.
 #include <string>
 
 #include "image/dib.h"
 
 enum class TImageFormat { Unknown, Bmp, Jpeg, Png, Gif, Tiff, Psd, Pcd };
 
-// Format by the file name's extension (case-insensitive).
+// Format by the file name's extension (case-insensitive), among the formats
+// that can be read: bmp dib jpg jpeg gif png tif tiff psd pdd. Photo CD is
+// not read, so ".pcd" gives Unknown.
 TImageFormat FormatFromExtension(const std::string& fileName);
+// Format by the file's first bytes; Unknown when none matches or the file
+// cannot be read.
+TImageFormat FormatFromContent(const std::string& fileName);
+// "BMP", "JPEG", "PNG", "GIF", "TIFF", "Photoshop", "Photo CD", "unknown".
+const char* FormatName(TImageFormat format);
 
-// Reads the file with the reader its extension selects. Never throws: any
-// failure returns false and leaves target's contents unspecified.
+// Reads the file with the reader its extension selects; when the file's
+// first bytes clearly belong to another readable format (a PNG named .jpg),
+// that format's reader is used. Never throws: any failure returns false and
+// leaves target as it was.
 bool LoadPicture(const std::string& fileName, TDIB& target);
-// The same with a given reader, whatever the extension.
-bool LoadPictureAs(const std::string& fileName, TImageFormat format, TDIB& target);
+// The same, telling the format read and the reason of a failure.
+bool LoadPicture(const std::string& fileName, TDIB& target, TImageFormat* format, std::string* error);
+// The same with a given reader, whatever the extension or content.
+bool LoadPictureAs(const std::string& fileName, TImageFormat format, TDIB& target,
+                   std::string* error = nullptr);
 // Into an 8-bit grey map (grey colour table, nearest grey per pixel).
 bool LoadGreyPicture(const std::string& fileName, TDIB& target);
 
@@ -25,3 +41,5 @@ bool LoadGreyPicture(const std::string& fileName, TDIB& target);
 // *writtenName when given.
 bool SavePicture(const std::string& fileName, const TDIB& picture, int quality = 75,
                  std::string* writtenName = nullptr, std::string* error = nullptr);
+// The name SavePicture writes for fileName (".bmp" appended where needed).
+std::string SaveFileName(const std::string& fileName);

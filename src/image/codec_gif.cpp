@@ -1,0 +1,132 @@
+// GIF through giflib: the first frame only, drawn at its place on a black
+// canvas of the logical screen's size and clipped to it. The transparent
+// index is not drawn, so transparent parts stay black.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/codec.h"
+
+namespace codec {
+namespace {
+
+struct GifSource {
+  TBytes In;
+  size_t Pos = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* s = static_cast<GifSource*>(gif->UserData);
+  const size_t n = std::min(size_t(length < 0 ? 0 : length), s->In.Size - s->Pos);
+  std::memcpy(buffer, s->In.Data + s->Pos, n);
+  s->Pos += n;
+  return int(n);
+}
+
+std::string GifMessage(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "GIF file could not be read";
+}
+
+// Graphic control extensions before the image give its transparent index.
+bool SkipExtension(GifFileType* gif, int& transparent) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+    GraphicsControlBlock gcb;
+    if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+  }
+  while (block)
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  return true;
+}
+
+// LZW codes are at most 12 bits and stand for at most 4096 pixels, so a
+// frame larger than this cannot be coded in the bytes that are left; such a
+// frame is refused before decoding garbage row by row.
+constexpr int64_t kMaxPixelsPerByte = 4096 * 8 / 12 + 1;
+
+bool DrawFrame(GifFileType* gif, int transparent, size_t bytesLeft, TDIB& target, std::string& error) {
+  const GifImageDesc& d = gif->Image;
+  if (d.Width <= 0 || d.Height <= 0) return PrepareTarget(gif->SWidth, gif->SHeight, target, error, true);
+  if (int64_t(d.Width) * d.Height > int64_t(bytesLeft) * kMaxPixelsPerByte) {
+    error = "The GIF image data is too short for its size";
+    return false;
+  }
+  if (!PrepareTarget(gif->SWidth, gif->SHeight, target, error, true)) return false;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  const int colors = map ? map->ColorCount : 0;
+  std::vector<GifPixelType> line(size_t(d.Width));
+  static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+  int pass = 0, y = 0;
+  for (int i = 0; i < d.Height; ++i) {
+    if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) {
+      error = GifMessage(gif->Error);
+      return false;
+    }
+    int row = i;
+    if (d.Interlace) {
+      while (y >= d.Height && pass < 3) y = kStart[++pass];
+      row = y;
+      y += kStep[pass];
+    }
+    const int top = d.Top + row;
+    if (top >= target.Height()) continue;
+    uint8_t* out = target.ScanLine(top);
+    const int right = std::min(d.Width, target.Width() - d.Left);
+    for (int x = 0; x < right; ++x) {
+      const int index = line[size_t(x)];
+      if (index == transparent || index >= colors) continue;
+      const GifColorType& c = map->Colors[index];
+      uint8_t* p = out + 3 * (d.Left + x);
+      p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
+    }
+  }
+  return true;
+}
+
+bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, std::string& error) {
+  // The canvas is made once the first frame is known to be plausible.
+  if (!SizeAcceptable(gif->SWidth, gif->SHeight))
+    return PrepareTarget(gif->SWidth, gif->SHeight, target, error);
+  int transparent = -1;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) break;
+    switch (type) {
+      case IMAGE_DESC_RECORD_TYPE:
+        if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+        return DrawFrame(gif, transparent, source.In.Size - source.Pos, target, error);
+      case EXTENSION_RECORD_TYPE:
+        if (!SkipExtension(gif, transparent)) break;
+        continue;
+      case TERMINATE_RECORD_TYPE:
+        error = "The GIF file holds no image";
+        return false;
+      default:
+        continue;
+    }
+    break;
+  }
+  error = GifMessage(gif->Error);
+  return false;
+}
+
+}  // namespace
+
+bool ReadGif(TBytes in, TDIB& target, std::string& error) {
+  GifSource source{in, 0};
+  int code = 0;
+  GifFileType* gif = DGifOpen(&source, ReadFromMemory, &code);
+  if (!gif) {
+    error = GifMessage(code);
+    return false;
+  }
+  bool ok = DecodeFirstFrame(gif, source, target, error);
+  DGifCloseFile(gif, &code);
+  return ok;
+}
+
+}  // namespace codec

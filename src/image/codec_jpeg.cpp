@@ -1,0 +1,148 @@
+// JPEG through libjpeg-turbo. The library reports fatal errors through
+// error_exit; ours jumps back to the caller so a bad file never ends the
+// process. Everything that must survive the jump lives outside the function
+// that calls setjmp, or is declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+#include "image/codec.h"
+
+namespace codec {
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr Manager;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info) {
+  auto* e = reinterpret_cast<JpegError*>(info->err);
+  info->err->format_message(info, e->Message);
+  std::longjmp(e->Jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr, int) {}  // warnings: decode what is there
+
+// A progressive file may hold thousands of tiny scans that make decoding
+// crawl; real files have a few dozen.
+constexpr int kMaxScans = 1000;
+void OnJpegProgress(j_common_ptr info) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (info->is_decompressor && d->input_scan_number > kMaxScans) {
+    info->err->msg_code = JERR_NOTIMPL;
+    info->err->error_exit(info);
+  }
+}
+
+// Memory the library may use beyond the picture itself (coefficient buffers
+// of progressive files).
+constexpr long kMaxJpegMemory = 1536L << 20;
+
+// CMYK as written by Adobe programs is stored inverted; plain CMYK is not.
+void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    bgr[0] = uint8_t((y * k + 127) / 255);
+    bgr[1] = uint8_t((m * k + 127) / 255);
+    bgr[2] = uint8_t((c * k + 127) / 255);
+  }
+}
+
+struct DecodeState {
+  jpeg_decompress_struct Info;
+  JpegError Error;
+  jpeg_progress_mgr Progress;
+  std::vector<uint8_t> CmykRow;
+};
+
+bool Decode(DecodeState& s, TBytes in, TDIB& target, std::string& error) {
+  if (setjmp(s.Error.Jump)) {
+    error = s.Error.Message;
+    return false;
+  }
+  jpeg_create_decompress(&s.Info);
+  s.Info.mem->max_memory_to_use = kMaxJpegMemory;
+  s.Info.progress = &s.Progress;
+  jpeg_mem_src(&s.Info, in.Data, (unsigned long)in.Size);
+  jpeg_read_header(&s.Info, TRUE);
+  if (!PrepareTarget(s.Info.image_width, s.Info.image_height, target, error)) return false;
+  const bool cmyk = s.Info.jpeg_color_space == JCS_CMYK || s.Info.jpeg_color_space == JCS_YCCK;
+  s.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_start_decompress(&s.Info);
+  const int width = int(s.Info.output_width);
+  if (cmyk) s.CmykRow.resize(size_t(width) * 4);
+  while (s.Info.output_scanline < s.Info.output_height) {
+    uint8_t* row = target.ScanLine(int(s.Info.output_scanline));
+    JSAMPROW rows[1] = {cmyk ? s.CmykRow.data() : row};
+    if (jpeg_read_scanlines(&s.Info, rows, 1) != 1) {
+      error = "JPEG data ended early";
+      return false;
+    }
+    if (cmyk) CmykRowToBgr(s.CmykRow.data(), row, width, s.Info.saw_Adobe_marker);
+  }
+  jpeg_finish_decompress(&s.Info);
+  return true;
+}
+
+struct EncodeState {
+  jpeg_compress_struct Info;
+  JpegError Error;
+};
+
+bool Encode(EncodeState& s, const TDIB& picture, int quality, FILE* file, std::string& error) {
+  if (setjmp(s.Error.Jump)) {
+    error = s.Error.Message;
+    return false;
+  }
+  jpeg_create_compress(&s.Info);
+  jpeg_stdio_dest(&s.Info, file);
+  s.Info.image_width = JDIMENSION(picture.Width());
+  s.Info.image_height = JDIMENSION(picture.Height());
+  s.Info.input_components = 3;
+  s.Info.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&s.Info);
+  jpeg_set_quality(&s.Info, quality, TRUE);
+  jpeg_start_compress(&s.Info, TRUE);
+  while (s.Info.next_scanline < s.Info.image_height) {
+    JSAMPROW rows[1] = {const_cast<uint8_t*>(picture.ConstScanLine(int(s.Info.next_scanline)))};
+    jpeg_write_scanlines(&s.Info, rows, 1);
+  }
+  jpeg_finish_compress(&s.Info);
+  return true;
+}
+
+}  // namespace
+
+bool ReadJpeg(TBytes in, TDIB& target, std::string& error) {
+  if (in.Size == 0) {
+    error = "Empty input file";
+    return false;
+  }
+  auto s = std::make_unique<DecodeState>();
+  s->Info.err = jpeg_std_error(&s->Error.Manager);
+  s->Error.Manager.error_exit = OnJpegError;
+  s->Error.Manager.emit_message = OnJpegMessage;
+  s->Progress.progress_monitor = OnJpegProgress;
+  bool ok = Decode(*s, in, target, error);
+  jpeg_destroy_decompress(&s->Info);
+  return ok;
+}
+
+bool WriteJpeg(const TDIB& picture, int quality, FILE* file, std::string& error) {
+  auto s = std::make_unique<EncodeState>();
+  s->Info.err = jpeg_std_error(&s->Error.Manager);
+  s->Error.Manager.error_exit = OnJpegError;
+  s->Error.Manager.emit_message = OnJpegMessage;
+  bool ok = Encode(*s, picture, std::clamp(quality, 1, 100), file, error);
+  jpeg_destroy_compress(&s->Info);
+  return ok;
+}
+
+}  // namespace codec

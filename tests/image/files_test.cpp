@@ -1,0 +1,490 @@
+#include "image/files.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "image/psd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TTempDir {
+ public:
+  TTempDir() {
+    std::string templ = (fs::temp_directory_path() / "tessly-files-XXXXXX").string();
+    path_ = ::mkdtemp(templ.data());
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, ec);
+    fs::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& name, const std::vector<uint8_t>& data) {
+  std::ofstream out(name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+// A picture with smooth and sharp parts, so every codec has work to do.
+TDIB TestPicture(int w, int h) {
+  TDIB d(w, h, 24);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = d.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = uint8_t(x * 255 / std::max(1, w - 1));
+      row[3 * x + 1] = uint8_t(y * 255 / std::max(1, h - 1));
+      row[3 * x + 2] = uint8_t((x * 7 + y * 3) & 255);
+    }
+  }
+  return d;
+}
+
+bool SamePixels(const TDIB& a, const TDIB& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCount() != b.BitCount()) return false;
+  const size_t bytes = size_t(a.Width()) * a.BitCount() / 8;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), bytes) != 0) return false;
+  return true;
+}
+
+double MeanDifference(const TDIB& a, const TDIB& b) {
+  int64_t sum = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int i = 0; i < a.Width() * 3; ++i) sum += std::abs(a.ConstScanLine(y)[i] - b.ConstScanLine(y)[i]);
+  return double(sum) / (double(a.Width()) * a.Height() * 3);
+}
+
+// --- the public test corpus ------------------------------------------------
+
+struct TCorpusRow {
+  std::string Path, Expect;
+  int Width = 0, Height = 0;
+};
+
+std::vector<TCorpusRow> ReadManifest(const std::string& dir) {
+  std::vector<TCorpusRow> rows;
+  std::ifstream in(dir + "/manifest.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream s(line);
+    TCorpusRow r;
+    std::string size;
+    std::getline(s, r.Path, '\t');
+    std::getline(s, r.Expect, '\t');
+    std::getline(s, size, '\t');
+    std::sscanf(size.c_str(), "%dx%d", &r.Width, &r.Height);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(ImageFiles, CorpusLoadsGoodFilesAndRejectsBadOnes) {
+  const std::string dir = TESSLY_CORPUS_DIR;
+  if (!fs::exists(dir + "/manifest.tsv")) GTEST_SKIP() << "no image corpus at " << dir;
+  struct TCount {
+    int Good = 0, GoodLoaded = 0, Bad = 0, BadRejected = 0, Either = 0, EitherLoaded = 0;
+  };
+  std::map<std::string, TCount> counts;
+  double slowest = 0;
+  std::string slowestName;
+  for (const TCorpusRow& r : ReadManifest(dir)) {
+    const std::string folder = r.Path.substr(0, r.Path.find('/'));
+    const std::string name = dir + "/" + r.Path;
+    TDIB picture;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    // ".psb" (the large-document variant) is read by the same reader.
+    const bool ok = folder == "psd" ? LoadPictureAs(name, TImageFormat::Psd, picture, &error)
+                                    : LoadPicture(name, picture, nullptr, &error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > slowest) slowest = seconds, slowestName = r.Path;
+    TCount& c = counts[folder];
+    if (ok) {
+      EXPECT_EQ(picture.BitCount(), 24) << r.Path;
+      EXPECT_GT(picture.Width(), 0) << r.Path;
+    }
+    if (r.Expect == "load") {
+      ++c.Good;
+      c.GoodLoaded += ok;
+      EXPECT_TRUE(ok) << r.Path << ": " << error;
+      if (ok) {
+        EXPECT_EQ(picture.Width(), r.Width) << r.Path;
+        EXPECT_EQ(picture.Height(), r.Height) << r.Path;
+      }
+    } else if (r.Expect == "reject") {
+      ++c.Bad;
+      c.BadRejected += !ok;
+      EXPECT_FALSE(ok) << r.Path;
+    } else {
+      ++c.Either;
+      c.EitherLoaded += ok;
+    }
+  }
+  for (const auto& [folder, c] : counts)
+    std::printf("%-5s good loaded %d/%d, bad rejected %d/%d, either loaded %d/%d\n", folder.c_str(),
+                c.GoodLoaded, c.Good, c.BadRejected, c.Bad, c.EitherLoaded, c.Either);
+  std::printf("slowest file: %s, %.3f s\n", slowestName.c_str(), slowest);
+  EXPECT_LT(slowest, 5.0) << slowestName;  // generous: sanitizer builds are slow
+}
+
+TEST(ImageFiles, PsdCompositeMatchesItsColourModes) {
+  // The same 4x4 picture in several modes must give close pixels.
+  const std::string dir = std::string(TESSLY_CORPUS_DIR) + "/psd/";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no image corpus";
+  TDIB rgb, rgb16, cmyk;
+  ASSERT_TRUE(LoadPicture(dir + "colormode-4x4_8bit_rgb.psd", rgb));
+  ASSERT_TRUE(LoadPicture(dir + "colormode-4x4_16bit_rgb.psd", rgb16));
+  ASSERT_TRUE(LoadPicture(dir + "colormode-4x4_8bit_cmyk.psd", cmyk));
+  EXPECT_LT(MeanDifference(rgb, rgb16), 2.0);
+  EXPECT_LT(MeanDifference(rgb, cmyk), 40.0);  // CMYK goes through a profile in the original
+}
+
+// --- reading edge cases --------------------------------------------------------
+
+// A PNG whose header declares w x h, with CRCs right and no image data.
+std::vector<uint8_t> PngHeaderOnly(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  std::vector<uint8_t> chunk = {'I', 'H', 'D', 'R'};
+  for (uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(uint8_t(v >> s));
+  chunk.insert(chunk.end(), {8, 2, 0, 0, 0});
+  const uint32_t crc = uint32_t(crc32(0, chunk.data(), uInt(chunk.size())));
+  f.insert(f.end(), chunk.begin(), chunk.end());
+  for (int s = 24; s >= 0; s -= 8) f.push_back(uint8_t(crc >> s));
+  return f;
+}
+
+TEST(ImageFiles, HugeDeclaredSizesAreRefusedFast) {
+  TTempDir dir;
+  struct THuge {
+    const char* name;
+    std::vector<uint8_t> data;
+  };
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0, ',', 0,
+                              0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0,    2,    2,    0x4C, 0x01, 0, ';'};
+  std::vector<uint8_t> psd = {'8', 'B', 'P',  'S',  0, 1, 0,    0,    0, 0, 0, 0, 0, 3,
+                              0,   0,   0xEA, 0x60, 0, 0, 0xEA, 0x60, 0, 8, 0, 3,  // 60000 x 60000 RGB
+                              0,   0,   0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0};
+  const THuge cases[] = {{"wide.png", PngHeaderOnly(100000, 100000)},
+                         {"square.png", PngHeaderOnly(65535, 65535)},
+                         {"tall.png", PngHeaderOnly(1, 0x7FFFFFFF)},
+                         {"screen.gif", gif},
+                         {"big.psd", psd}};
+  for (const THuge& c : cases) {
+    WriteBytes(dir / c.name, c.data);
+    TDIB picture;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LoadPicture(dir / c.name, picture, nullptr, &error)) << c.name;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5) << c.name;
+    EXPECT_TRUE(picture.Empty()) << c.name;
+  }
+}
+
+TEST(ImageFiles, FailuresReturnFalseAndLeaveTheTargetAlone) {
+  TTempDir dir;
+  TDIB keep = TestPicture(3, 2);
+  TDIB target = keep;
+  fs::create_directory(dir / "folder.png");
+  WriteBytes(dir / "empty.png", {});
+  WriteBytes(dir / "text.gif", {'h', 'e', 'l', 'l', 'o'});
+  WriteBytes(dir / "wall.tga", {0, 0, 2, 0});
+  for (const char* name : {"missing.png", "folder.png", "empty.png", "text.gif", "wall.tga"}) {
+    EXPECT_FALSE(LoadPicture(dir / name, target)) << name;
+    EXPECT_TRUE(target.SharesWith(keep)) << name;
+  }
+  EXPECT_FALSE(LoadPicture(dir / "missing.png", target, nullptr, nullptr));
+}
+
+TEST(ImageFiles, ContentDecidesOverAMisleadingExtension) {
+  TTempDir dir;
+  const TDIB picture = TestPicture(9, 7);
+  ASSERT_TRUE(SavePicture(dir / "real.png", picture));
+  fs::copy_file(dir / "real.png", dir / "named.jpg");
+  TDIB loaded;
+  TImageFormat format = TImageFormat::Unknown;
+  ASSERT_TRUE(LoadPicture(dir / "named.jpg", loaded, &format, nullptr));
+  EXPECT_EQ(format, TImageFormat::Png);
+  EXPECT_TRUE(SamePixels(picture, loaded));
+  // A forced reader does not look at the content.
+  EXPECT_FALSE(LoadPictureAs(dir / "real.png", TImageFormat::Jpeg, loaded));
+}
+
+TEST(ImageFiles, TransparentPngIsBlackWhereTransparent) {
+  TTempDir dir;
+  const std::string name = dir / "alpha.png";
+  // 3 x 1 RGBA: transparent red, opaque green, half-transparent colour.
+  const uint8_t rgba[12] = {255, 0, 0, 0, 0, 255, 0, 255, 200, 100, 50, 128};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 3;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, name.c_str(), 0, rgba, 0, nullptr));
+  TDIB loaded;
+  ASSERT_TRUE(LoadPicture(name, loaded));
+  EXPECT_EQ(loaded.GetPixel(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(loaded.GetPixel(1, 0), RGB(0, 255, 0));
+  // Composited onto black with rounding: 200 * 128 / 255 = 100.4.
+  EXPECT_EQ(loaded.GetPixel(2, 0), RGB(100, 50, 25));
+}
+
+TEST(ImageFiles, GifFirstFrameAtItsPlaceTransparentIndexBlack) {
+  TTempDir dir;
+  const std::string name = dir / "frame.gif";
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(name.c_str(), false, &error);
+  ASSERT_NE(gif, nullptr);
+  GifColorType colors[4] = {{10, 20, 30}, {255, 255, 255}, {0, 0, 255}, {1, 2, 3}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifSetGifVersion(gif, true);
+  ASSERT_EQ(EGifPutScreenDesc(gif, 4, 2, 2, 0, map), GIF_OK);
+  GraphicsControlBlock gcb{};
+  gcb.TransparentColor = 1;
+  GifByteType ext[4];
+  EGifGCBToExtension(&gcb, ext);
+  ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext), GIF_OK);
+  ASSERT_EQ(EGifPutImageDesc(gif, 1, 0, 2, 2, false, nullptr), GIF_OK);
+  GifPixelType row0[2] = {0, 1}, row1[2] = {2, 0};
+  ASSERT_EQ(EGifPutLine(gif, row0, 2), GIF_OK);
+  ASSERT_EQ(EGifPutLine(gif, row1, 2), GIF_OK);
+  ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+  GifFreeMapObject(map);
+
+  TDIB loaded;
+  ASSERT_TRUE(LoadPicture(name, loaded));
+  ASSERT_EQ(loaded.Width(), 4);
+  ASSERT_EQ(loaded.Height(), 2);
+  const TColor expected[2][4] = {{0, RGB(10, 20, 30), 0, 0}, {0, RGB(0, 0, 255), RGB(10, 20, 30), 0}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(loaded.GetPixel(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST(ImageFiles, GreyPictureTakesTheNearestGrey) {
+  TTempDir dir;
+  TDIB picture(4, 1, 24);
+  const TColor colors[4] = {RGB(10, 20, 30), RGB(10, 20, 31), RGB(0, 0, 1), RGB(0, 0, 2)};
+  for (int x = 0; x < 4; ++x) picture.SetPixel(x, 0, colors[x]);
+  ASSERT_TRUE(SavePicture(dir / "grey.png", picture));
+  TDIB grey;
+  ASSERT_TRUE(LoadGreyPicture(dir / "grey.png", grey));
+  ASSERT_EQ(grey.BitCount(), 8);
+  EXPECT_EQ(grey.ColorTable, GreyColorTable());
+  const uint32_t expected[4] = {20, 20, 0, 1};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(grey.GetPixel(x, 0), expected[x]) << x;
+}
+
+// --- writing ------------------------------------------------------------------
+
+TEST(ImageFiles, RoundTripsKeepThePicture) {
+  TTempDir dir;
+  const TDIB picture = TestPicture(37, 23);  // odd width: row padding
+  for (const char* name : {"p.bmp", "p.png", "p.PNG", "p.jpg", "p.jpeg"}) {
+    ASSERT_TRUE(SavePicture(dir / name, picture, 95)) << name;
+    TDIB loaded;
+    ASSERT_TRUE(LoadPicture(dir / name, loaded)) << name;
+    ASSERT_EQ(loaded.Width(), 37);
+    ASSERT_EQ(loaded.Height(), 23);
+    if (std::string(name).find("jp") != std::string::npos)
+      EXPECT_LT(MeanDifference(picture, loaded), 6.0) << name;
+    else
+      EXPECT_TRUE(SamePixels(picture, loaded)) << name;
+  }
+}
+
+TEST(ImageFiles, JpegQualityChangesTheFile) {
+  TTempDir dir;
+  const TDIB picture = TestPicture(64, 64);
+  ASSERT_TRUE(SavePicture(dir / "low.jpg", picture, 1));
+  ASSERT_TRUE(SavePicture(dir / "high.jpg", picture, 100));
+  EXPECT_LT(fs::file_size(dir / "low.jpg"), fs::file_size(dir / "high.jpg"));
+}
+
+TEST(ImageFiles, OtherExtensionsAreWrittenAsBmp) {
+  TTempDir dir;
+  std::string written;
+  ASSERT_TRUE(SavePicture(dir / "wall.tga", TestPicture(5, 5), 75, &written));
+  EXPECT_EQ(written, dir / "wall.tga.bmp");
+  EXPECT_FALSE(fs::exists(dir / "wall.tga"));
+  EXPECT_EQ(FormatFromContent(written), TImageFormat::Bmp);
+  EXPECT_EQ(SaveFileName("a/b.JPG"), "a/b.JPG");
+  EXPECT_EQ(SaveFileName("a.b/c"), "a.b/c.bmp");
+}
+
+TEST(ImageFiles, SavingPaletteAndDeepPicturesWritesTwentyFourBits) {
+  TTempDir dir;
+  TDIB grey(3, 1, 8);
+  grey.SetPixel(0, 0, 7);
+  grey.SetPixel(1, 0, 200);
+  grey.SetPixel(2, 0, 255);
+  ASSERT_TRUE(SavePicture(dir / "grey.png", grey));
+  TDIB loaded;
+  ASSERT_TRUE(LoadPicture(dir / "grey.png", loaded));
+  EXPECT_EQ(loaded.GetPixel(0, 0), RGB(7, 7, 7));
+  EXPECT_EQ(loaded.GetPixel(1, 0), RGB(200, 200, 200));
+  EXPECT_FALSE(SavePicture(dir / "empty.png", TDIB()));
+}
+
+TEST(ImageFiles, FailedSaveLeavesTheOldFile) {
+  TTempDir dir;
+  const std::string name = dir / "old.jpg";
+  WriteBytes(name, {'o', 'l', 'd'});
+  // Too wide for JPEG: the encoder fails after the file was opened.
+  TDIB wide(65501, 1, 24);
+  std::string error;
+  EXPECT_FALSE(SavePicture(name, wide, 75, nullptr, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadBytes(name), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+      << "no temporary file is left behind";
+
+  // A folder we may not write into (root may write anywhere: skip that part).
+  if (::geteuid() == 0) return;
+  const std::string locked = dir / "locked";
+  fs::create_directory(locked);
+  WriteBytes(locked + "/pic.png", {'o', 'l', 'd'});
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(SavePicture(locked + "/pic.png", TestPicture(4, 4), 75, nullptr, &error));
+  EXPECT_EQ(ReadBytes(locked + "/pic.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST(ImageFiles, SaveReplacesAnExistingFileAndKeepsItsMode) {
+  TTempDir dir;
+  const std::string name = dir / "p.png";
+  WriteBytes(name, {'o', 'l', 'd'});
+  fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(SavePicture(name, TestPicture(4, 4)));
+  EXPECT_EQ(FormatFromContent(name), TImageFormat::Png);
+  EXPECT_EQ(fs::status(name).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ImageFiles, ExtensionsSelectReaders) {
+  struct TCase {
+    const char* name;
+    TImageFormat format;
+  } cases[] = {{"a.bmp", TImageFormat::Bmp},     {"a.DIB", TImageFormat::Bmp},
+               {"a.jpg", TImageFormat::Jpeg},    {"a.JPEG", TImageFormat::Jpeg},
+               {"a.gif", TImageFormat::Gif},     {"a.png", TImageFormat::Png},
+               {"a.tif", TImageFormat::Tiff},    {"a.Tiff", TImageFormat::Tiff},
+               {"a.psd", TImageFormat::Psd},     {"a.pdd", TImageFormat::Psd},
+               {"a.pcd", TImageFormat::Unknown}, {"a.wmf", TImageFormat::Unknown},
+               {"a.psp", TImageFormat::Unknown}, {"dir.png/a", TImageFormat::Unknown},
+               {"png", TImageFormat::Unknown}};
+  for (const TCase& c : cases) EXPECT_EQ(FormatFromExtension(c.name), c.format) << c.name;
+}
+
+// --- the Photoshop reader on hand-made files --------------------------------------
+
+// A 2 x 2 document of `channels` 8-bit planes, raw or RLE.
+std::vector<uint8_t> SmallPsd(int mode, int channels, bool rle, int layerCount, int depth = 8) {
+  std::vector<uint8_t> f = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+  auto u16 = [&](int v) { f.push_back(uint8_t(v >> 8)), f.push_back(uint8_t(v)); };
+  auto u32 = [&](uint32_t v) { u16(int(v >> 16)), u16(int(v & 0xFFFF)); };
+  u16(channels);
+  u32(2), u32(2);  // height, width
+  u16(depth), u16(mode);
+  u32(0);                           // colour mode data
+  u32(0);                           // resources
+  u32(6), u32(2), u16(layerCount);  // layer section: just the layer count
+  u16(rle ? 1 : 0);
+  const int bytes = depth / 8;
+  // Channel c, pixel i has the value 40 * c + 10 * i + 5 (high byte for 16 bits).
+  if (rle) {
+    for (int i = 0; i < channels * 2; ++i) u16(2 + 2 * bytes);
+    for (int c = 0; c < channels; ++c)
+      for (int y = 0; y < 2; ++y) {
+        f.push_back(uint8_t(2 * bytes - 1));
+        for (int x = 0; x < 2; ++x)
+          for (int b = 0; b < bytes; ++b) f.push_back(b ? 0 : uint8_t(40 * c + 10 * (2 * y + x) + 5));
+        f.push_back(0x80);  // a no-op code the row does not need
+      }
+  } else {
+    for (int c = 0; c < channels; ++c)
+      for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < bytes; ++b) f.push_back(b ? 0 : uint8_t(40 * c + 10 * i + 5));
+  }
+  return f;
+}
+
+TEST(Psd, RawAndRleGiveTheSamePixels) {
+  for (int depth : {8, 16})
+    for (bool rle : {false, true}) {
+      const std::vector<uint8_t> f = SmallPsd(3, 3, rle, 1, depth);
+      TDIB picture;
+      std::string error;
+      ASSERT_TRUE(ReadPsd(f.data(), f.size(), picture, error))
+          << error << " depth " << depth << " rle " << rle;
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(picture.GetPixel(i % 2, i / 2), RGB(10 * i + 5, 40 + 10 * i + 5, 80 + 10 * i + 5))
+            << i << " depth " << depth << " rle " << rle;
+    }
+}
+
+TEST(Psd, TransparentDocumentIsBlackWhereTransparent) {
+  // Grey with a transparency channel; a negative layer count says the first
+  // extra channel is the document's transparency. Grey 5 + 10i matted with
+  // alpha 45 + 10i is below the white matte's share everywhere: all black.
+  std::vector<uint8_t> f = SmallPsd(1, 2, false, -1);
+  TDIB picture;
+  std::string error;
+  ASSERT_TRUE(ReadPsd(f.data(), f.size(), picture, error)) << error;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(picture.GetPixel(i % 2, i / 2), 0u) << i;
+  // The same with a positive layer count ignores the extra channel.
+  f = SmallPsd(1, 2, false, 1);
+  ASSERT_TRUE(ReadPsd(f.data(), f.size(), picture, error)) << error;
+  EXPECT_EQ(picture.GetPixel(1, 1), RGB(35, 35, 35));
+}
+
+TEST(Psd, DamagedFilesFailCleanly) {
+  const std::vector<uint8_t> good = SmallPsd(3, 3, true, 1);
+  TDIB picture;
+  std::string error;
+  // Every truncation fails.
+  for (size_t n = 0; n < good.size(); ++n)
+    EXPECT_FALSE(ReadPsd(good.data(), n, picture, error)) << "cut at " << n;
+  // Enlarged section lengths and row counts fail.
+  for (size_t at : {size_t(26), size_t(30), size_t(34), size_t(48)}) {
+    std::vector<uint8_t> bad = good;
+    bad[at] = 0x7F;
+    EXPECT_FALSE(ReadPsd(bad.data(), bad.size(), picture, error)) << "byte " << at;
+  }
+  // Unsupported modes and depths.
+  for (auto [mode, channels, depth] : {std::tuple{9, 3, 8}, {7, 3, 8}, {3, 3, 4}, {3, 2, 8}, {3, 57, 8}}) {
+    std::vector<uint8_t> bad = SmallPsd(mode, std::min(channels, 5), false, 1, depth == 4 ? 8 : depth);
+    bad[12] = uint8_t(channels >> 8), bad[13] = uint8_t(channels);
+    bad[22] = uint8_t(depth >> 8), bad[23] = uint8_t(depth);
+    EXPECT_FALSE(ReadPsd(bad.data(), bad.size(), picture, error)) << mode << " " << channels << " " << depth;
+  }
+}
+
+}  // namespace
