@@ -2,13 +2,16 @@
 // error_exit; ours jumps back to the caller so a bad file never ends the
 // process. Everything that must survive the jump lives outside the function
 // that calls setjmp, or is declared before it.
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <cstring>
 #include <memory>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include "image/codec.h"
 
