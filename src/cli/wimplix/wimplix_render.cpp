@@ -1,0 +1,199 @@
+// wimplix-cli render: the waving-flag animation of a picture as an animated
+// GIF, with one option per control of Wimplix's control window.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/common/command.h"
+#include "flag/flag_model.h"
+#include "flag/flag_picture.h"
+#include "flag/gif_export.h"
+#include "image/files.h"
+
+namespace {
+
+constexpr int kDefaultDisplayWidth = 150, kDefaultDisplayHeight = 97;
+
+TCliOption IntOption(const std::string& name, const std::string& help, const TFlagSetting& s) {
+  TCliOption o;
+  o.Name = name;
+  o.Help = help;
+  o.Min = s.Min, o.Max = s.Max, o.Default = s.Default;
+  o.Type = TCliOption::Int;
+  return o;
+}
+
+TCliOption IntOption(const std::string& name, const std::string& help, int min, int max, int def) {
+  return IntOption(name, help, TFlagSetting{name.c_str(), min, max, def});
+}
+
+TCliOption TextOption(const std::string& name, const std::string& help, const std::string& def) {
+  TCliOption o;
+  o.Name = name;
+  o.Help = help;
+  o.Type = TCliOption::Text;
+  o.DefaultText = def;
+  return o;
+}
+
+std::vector<TCliOption> RenderOptions() {
+  namespace R = FlagRanges;
+  return {
+      IntOption("frames", "number of frames N", R::Frames),
+      IntOption("distance", "distance; positive shows the picture smaller", R::Distance),
+      IntOption("antialiasing", "0 disabled (fast), 1 2x2, 2 4x4 (slow)", R::Antialiasing),
+      IntOption("amplitude", "wave amplitude in percent", R::Amplitude),
+      IntOption("frequency", "wave frequency; negative reverses the travel", R::Frequency),
+      IntOption("angle", "wave direction in degrees (not with radial waves)", R::Angle),
+      IntOption("radial-waves", "1 = waves run outwards from the spot", 0, 1, 0),
+      IntOption("bump-intensity", "intensity of the woven bump pattern in percent", R::BumpIntensity),
+      IntOption("bump-frequency", "frequency of the bump pattern", R::BumpFrequency),
+      IntOption("brightness", "brightness in percent", R::Brightness),
+      IntOption("contrast", "contrast of the lighting in percent", R::Contrast),
+      IntOption("invert-brightness", "1 = slopes that were dark become bright", 0, 1, 0),
+      IntOption("transparent", "1 = outside of the picture transparent, 0 = background colour", 0, 1, 1),
+      TextOption("background-color", "background colour as #RRGGBB", "#000000"),
+      IntOption("spot-x", "focus of the wave, 1/1024 of the width from the centre", -512, 512, 0),
+      IntOption("spot-y", "focus of the wave, 1/1024 of the height from the centre", -512, 512, 0),
+      IntOption("display-width", "width of the animation in pixels", kMinDisplayWidth, kMaxDisplayWidth,
+                kDefaultDisplayWidth),
+      IntOption("display-height", "height of the animation in pixels", kMinDisplayHeight, kMaxDisplayHeight,
+                kDefaultDisplayHeight),
+      IntOption("delay", "frame delay in hundredths of a second", R::GifDelay),
+      IntOption("loops", "loops slider position: 0 or 101 endless, 1..50, 51..95 60..500, 96..100 600..1000",
+                R::GifLoops),
+      IntOption("bits", "bits per pixel of the GIF (2^bits colours)", R::GifBits),
+      TextOption("dump-frames", "also write every frame and its mask as BMP files into this folder", ""),
+  };
+}
+
+// "#RRGGBB" or "RRGGBB" into a colour value.
+bool ParseColor(const std::string& text, TColor& color) {
+  std::string s = text;
+  if (!s.empty() && s[0] == '#') s.erase(0, 1);
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const unsigned long v = std::stoul(s, nullptr, 16);
+  color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
+  return true;
+}
+
+// Writes bytes to a file through a temporary file in the same folder.
+bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
+  std::string temp = name + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      ok = false;
+    else
+      done += size_t(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) ok = false, saved = errno;
+  if (ok && ::rename(temp.c_str(), name.c_str()) != 0) ok = false, saved = errno;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    error = std::strerror(saved);
+  }
+  return ok;
+}
+
+int DumpFrames(const TFlagModel& model, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "Could not create %s: %s\n", dir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  for (int i = 0; i < model.Params().Frames; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%02d.bmp", i + 1);
+    const std::string frame = (std::filesystem::path(dir) / name).string();
+    std::string error;
+    if (!SavePicture(frame, model.FrameImage(i), 75, nullptr, &error)) {
+      std::fprintf(stderr, "Could not write %s: %s\n", frame.c_str(), error.c_str());
+      return 1;
+    }
+    std::snprintf(name, sizeof name, "mask%02d.bmp", i + 1);
+    const std::string mask = (std::filesystem::path(dir) / name).string();
+    if (!WriteFileReplacing(mask, model.FrameMask(i).SaveToBytes(), error)) {
+      std::fprintf(stderr, "Could not write %s: %s\n", mask.c_str(), error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int RunRender(const TCliArgs& args) {
+  const std::string& input = args.Positional[0];
+  const std::string& output = args.Positional[1];
+  TFlagParams p;
+  p.Frames = args.Int("frames");
+  p.Distance = args.Int("distance");
+  p.Antialiasing = args.Int("antialiasing");
+  p.Amplitude = args.Int("amplitude");
+  p.Frequency = args.Int("frequency");
+  p.Angle = args.Int("angle");
+  p.Radial = args.Int("radial-waves") != 0;
+  p.BumpIntensity = args.Int("bump-intensity");
+  p.BumpFrequency = args.Int("bump-frequency");
+  p.Brightness = args.Int("brightness");
+  p.Contrast = args.Int("contrast");
+  p.InvertLight = args.Int("invert-brightness") != 0;
+  p.Transparent = args.Int("transparent") != 0;
+  if (!ParseColor(args.Text("background-color"), p.BackgroundColor)) {
+    std::fprintf(stderr, "--background-color: expected #RRGGBB, got \"%s\"\n",
+                 args.Text("background-color").c_str());
+    return 2;
+  }
+  p.SpotX = args.Int("spot-x");
+  p.SpotY = args.Int("spot-y");
+  p.GifDelay = args.Int("delay");
+  p.GifLoops = args.Int("loops");
+  p.GifBits = args.Int("bits");
+
+  TDIB picture;
+  std::string error;
+  if (!LoadFlagPicture(input, picture, &error)) {
+    std::fprintf(stderr, "Could not read %s: %s\n", input.c_str(), error.c_str());
+    return 1;
+  }
+  TFlagModel model;
+  model.SetParams(p);
+  model.SetDisplaySize(args.Int("display-width"), args.Int("display-height"));
+  model.SetPicture(picture);
+  if (!ExportGif(model, output, &error)) {
+    std::fprintf(stderr, "Could not write %s: %s\n", output.c_str(), error.c_str());
+    return 1;
+  }
+  const std::string& dump = args.Text("dump-frames");
+  if (!dump.empty()) return DumpFrames(model, dump);
+  return 0;
+}
+
+const TCliRegistration kRender({"render",
+                                "Animates a picture as a waving flag and saves it as an animated GIF",
+                                RenderOptions(), 2, RunRender, "PICTURE OUTPUT.gif"});
+
+}  // namespace
