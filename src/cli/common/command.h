@@ -12,7 +12,7 @@
 #include <vector>
 
 struct TCliOption {
-  std::string Name;      // without the leading "--"
+  std::string Name;  // without the leading "--"
   std::string Help;
   double Min = 0, Max = 0, Default = 0;  // numeric options; Min == Max: unchecked
   enum Kind { Int, Real, Flag, Text } Type = Int;
@@ -45,3 +45,26 @@ struct TCliRegistration {
 };
 
 const std::vector<TCliCommand>& CliCommands();
+
+// Runs the program on its arguments (argv[0] names it in messages) and
+// returns the exit code: 0 ok, 1 failed, 2 usage error.
+int RunCli(int argc, const char* const* argv);
+
+// Loads a picture; on failure prints "<file> could not be opened." on stderr.
+class TDIB;
+bool CliLoadPicture(const std::string& fileName, TDIB& picture);
+// Saves a picture by the name's extension; returns the exit code (0, or 1
+// with "Image could not be saved." and the reason on stderr).
+int CliSavePicture(const std::string& fileName, const TDIB& picture, int quality = 75);
+
+// Steps of `demo DIR`: each writes a few pictures made from the built-in
+// sample picture into the folder and returns an exit code. Steps run in the
+// order of their names.
+struct TCliDemoStep {
+  std::string Name;
+  std::function<int(const TDIB& sample, const std::string& folder)> Run;
+};
+struct TCliDemoRegistration {
+  explicit TCliDemoRegistration(TCliDemoStep step);
+};
+const std::vector<TCliDemoStep>& CliDemoSteps();

@@ -1,0 +1,243 @@
+#include "cli/common/command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "image/files.h"
+
+namespace {
+
+std::vector<TCliCommand>& Commands() {
+  static std::vector<TCliCommand> commands;
+  return commands;
+}
+
+std::vector<TCliDemoStep>& DemoSteps() {
+  static std::vector<TCliDemoStep> steps;
+  return steps;
+}
+
+std::string ProgramName(const char* argv0) {
+  std::string name = argv0 ? argv0 : "tessly-cli";
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string Number(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+const TCliCommand* FindCommand(const std::string& name) {
+  for (const TCliCommand& c : Commands())
+    if (c.Name == name) return &c;
+  return nullptr;
+}
+
+std::string UsageLine(const std::string& program, const TCliCommand& c) {
+  std::string line = program + " " + c.Name;
+  if (!c.Options.empty()) line += " [--option value]...";
+  if (!c.Usage.empty()) line += " " + c.Usage;
+  return line;
+}
+
+void PrintHelp(const std::string& program, const TCliCommand& c) {
+  std::printf("%s\n  %s\n", UsageLine(program, c).c_str(), c.Summary.c_str());
+  if (c.Options.empty()) return;
+  std::printf("Options:\n");
+  for (const TCliOption& o : c.Options) {
+    std::string range;
+    switch (o.Type) {
+      case TCliOption::Flag:
+        range = "flag";
+        break;
+      case TCliOption::Text:
+        range = "text, default \"" + o.DefaultText + "\"";
+        break;
+      default:
+        if (o.Min != o.Max) range = Number(o.Min) + ".." + Number(o.Max) + ", ";
+        range += "default " + Number(o.Default);
+    }
+    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), range.c_str());
+  }
+}
+
+void PrintList() {
+  std::vector<const TCliCommand*> sorted;
+  for (const TCliCommand& c : Commands()) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->Name < b->Name; });
+  std::printf("%-16s %s\n", "help", "Shows the options of a command: help COMMAND");
+  std::printf("%-16s %s\n", "list", "Lists the commands");
+  for (const TCliCommand* c : sorted) std::printf("%-16s %s\n", c->Name.c_str(), c->Summary.c_str());
+}
+
+int UsageError(const std::string& program, const std::string& message, const TCliCommand* c = nullptr) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+  if (c)
+    std::fprintf(stderr, "usage: %s\n(see \"%s help %s\")\n", UsageLine(program, *c).c_str(), program.c_str(),
+                 c->Name.c_str());
+  else
+    std::fprintf(stderr,
+                 "usage: %s COMMAND [--option value]... ARGUMENTS   (\"%s list\" lists the commands)\n",
+                 program.c_str(), program.c_str());
+  return 2;
+}
+
+// Checks one option value; an empty result means it is fine.
+std::string CheckValue(const TCliOption& o, const std::string& value) {
+  if (o.Type == TCliOption::Text || o.Type == TCliOption::Flag) return "";
+  const char* begin = value.c_str();
+  char* end = nullptr;
+  errno = 0;
+  double v;
+  if (o.Type == TCliOption::Int) {
+    const long long i = std::strtoll(begin, &end, 10);
+    v = double(i);
+  } else {
+    v = std::strtod(begin, &end);
+  }
+  if (value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    return "--" + o.Name + ": \"" + value + "\" is not " +
+           (o.Type == TCliOption::Int ? "an integer" : "a number");
+  if (o.Min != o.Max && (v < o.Min || v > o.Max))
+    return "--" + o.Name + " must lie in " + Number(o.Min) + ".." + Number(o.Max) + ", got " + value;
+  return "";
+}
+
+int RunCommand(const std::string& program, const TCliCommand& c, const std::vector<std::string>& args) {
+  TCliArgs parsed;
+  for (const TCliOption& o : c.Options) {
+    if (o.Type == TCliOption::Text)
+      parsed.Values[o.Name] = o.DefaultText;
+    else if (o.Type == TCliOption::Flag)
+      parsed.Values[o.Name] = o.Default != 0 ? "1" : "0";
+    else
+      parsed.Values[o.Name] = Number(o.Default);
+  }
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.size() < 3 || a.compare(0, 2, "--") != 0) {
+      if (a == "--" && !optionsEnded) {
+        optionsEnded = true;
+        continue;
+      }
+      parsed.Positional.push_back(a);
+      continue;
+    }
+    std::string name = a.substr(2), value;
+    const size_t equals = name.find('=');
+    const bool inlineValue = equals != std::string::npos;
+    if (inlineValue) value = name.substr(equals + 1), name.resize(equals);
+    auto o =
+        std::find_if(c.Options.begin(), c.Options.end(), [&](const TCliOption& x) { return x.Name == name; });
+    if (o == c.Options.end()) return UsageError(program, "unknown option --" + name, &c);
+    if (o->Type == TCliOption::Flag) {
+      if (inlineValue && value != "0" && value != "1")
+        return UsageError(program, "--" + name + " takes no value (or =0, =1)", &c);
+      parsed.Values[name] = inlineValue ? value : "1";
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) return UsageError(program, "--" + name + " needs a value", &c);
+      value = args[++i];
+    }
+    const std::string problem = CheckValue(*o, value);
+    if (!problem.empty()) return UsageError(program, problem, &c);
+    parsed.Values[name] = value;
+  }
+  if (int(parsed.Positional.size()) != c.Positionals)
+    return UsageError(program,
+                      c.Name + " takes " + std::to_string(c.Positionals) + " argument" +
+                          (c.Positionals == 1 ? "" : "s") + ", got " +
+                          std::to_string(parsed.Positional.size()),
+                      &c);
+  try {
+    return c.Run(parsed);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: %s failed\n", program.c_str(), c.Name.c_str());
+  }
+  return 1;
+}
+
+}  // namespace
+
+int TCliArgs::Int(const std::string& name) const {
+  auto it = Values.find(name);
+  return it == Values.end() ? 0 : int(std::strtoll(it->second.c_str(), nullptr, 10));
+}
+
+double TCliArgs::Real(const std::string& name) const {
+  auto it = Values.find(name);
+  return it == Values.end() ? 0.0 : std::strtod(it->second.c_str(), nullptr);
+}
+
+bool TCliArgs::Flag(const std::string& name) const {
+  auto it = Values.find(name);
+  return it != Values.end() && it->second != "0" && !it->second.empty();
+}
+
+const std::string& TCliArgs::Text(const std::string& name) const {
+  static const std::string empty;
+  auto it = Values.find(name);
+  return it == Values.end() ? empty : it->second;
+}
+
+TCliRegistration::TCliRegistration(TCliCommand command) { Commands().push_back(std::move(command)); }
+
+const std::vector<TCliCommand>& CliCommands() { return Commands(); }
+
+TCliDemoRegistration::TCliDemoRegistration(TCliDemoStep step) { DemoSteps().push_back(std::move(step)); }
+
+const std::vector<TCliDemoStep>& CliDemoSteps() {
+  std::sort(DemoSteps().begin(), DemoSteps().end(), [](auto& a, auto& b) { return a.Name < b.Name; });
+  return DemoSteps();
+}
+
+bool CliLoadPicture(const std::string& fileName, TDIB& picture) {
+  if (LoadPicture(fileName, picture)) return true;
+  std::fprintf(stderr, "%s could not be opened.\n", fileName.c_str());
+  return false;
+}
+
+int CliSavePicture(const std::string& fileName, const TDIB& picture, int quality) {
+  std::string error;
+  if (SavePicture(fileName, picture, quality, nullptr, &error)) return 0;
+  std::fprintf(stderr, "Image could not be saved.\n%s\n", error.c_str());
+  return 1;
+}
+
+int RunCli(int argc, const char* const* argv) {
+  const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+  std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  if (args.empty()) return UsageError(program, "no command given");
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "list" && args.empty()) {
+    PrintList();
+    return 0;
+  }
+  if (command == "help" || command == "--help" || command == "-h") {
+    if (args.empty()) {
+      std::printf("usage: %s COMMAND [--option value]... ARGUMENTS\nCommands:\n", program.c_str());
+      PrintList();
+      return 0;
+    }
+    const TCliCommand* c = args.size() == 1 ? FindCommand(args[0]) : nullptr;
+    if (!c) return UsageError(program, "help: unknown command \"" + args[0] + "\"");
+    PrintHelp(program, *c);
+    return 0;
+  }
+  const TCliCommand* c = FindCommand(command);
+  if (!c) return UsageError(program, "unknown command \"" + command + "\"");
+  return RunCommand(program, *c, args);
+}
+
+int main(int argc, char** argv) { return RunCli(argc, argv); }
