@@ -1,0 +1,150 @@
+#include "shell/DialogForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int kGap = 5;
+constexpr int kRowTop = 85;  // the row below the text
+constexpr int kButtonWidth = 75, kButtonHeight = 25;
+
+int gLogoLoads = 0;
+
+// The logo is read on the first paint of any dialog and kept for the program's lifetime.
+const QPixmap& Logo() {
+  static const QPixmap logo = [] {
+    ++gLogoLoads;
+    return QPixmap(QStringLiteral(":/LOGOTX"));
+  }();
+  return logo;
+}
+
+class TLogoBox : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QPixmap& logo = Logo();
+    if (!logo.isNull()) painter.drawPixmap(0, 0, logo);
+  }
+};
+
+}  // namespace
+
+int TDialogForm::LogoLoadCount() { return gLogoLoads; }
+
+TDialogForm::TDialogForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setFixedSize(438, 116);
+  setWindowTitle(QApplication::applicationDisplayName());
+
+  MrWPaintBox = new TLogoBox(this);
+  MrWPaintBox->setObjectName(QStringLiteral("MrWPaintBox"));
+  MrWPaintBox->setGeometry(8, 8, 100, 100);
+
+  TextLabel = new QLabel(this);
+  TextLabel->setObjectName(QStringLiteral("TextLabel"));
+  TextLabel->setGeometry(112, 8, 321, 73);
+  TextLabel->setAlignment(Qt::AlignCenter);
+  TextLabel->setWordWrap(true);
+  TextLabel->setTextFormat(Qt::PlainText);
+
+  RemindCheck = new QCheckBox(tr("Remind again"), this);
+  RemindCheck->setObjectName(QStringLiteral("RemindCheck"));
+  RemindCheck->setGeometry(0, kRowTop + 4, 97, 17);
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setGeometry(0, kRowTop + 4, 150, 16);
+  ProgressBar->setTextVisible(false);
+
+  OKButton = AddButton("&OK", mrOk, "OKButton");
+  CancelButton = AddButton("&Cancel", mrCancel, "CancelButton");
+  YesButton = AddButton("&Yes", mrYes, "YesButton");
+  NoButton = AddButton("&No", mrNo, "NoButton");
+  RenameButton = AddButton("&Rename", mrNo, "RenameButton");
+  OverwriteButton = AddButton("O&verwrite", mrYes, "OverwriteButton");
+  RetryButton = AddButton("Re&try", mrRetry, "RetryButton");
+  SkipButton = AddButton("&Skip", mrIgnore, "SkipButton");
+  AbortButton = AddButton("A&bort", mrAbort, "AbortButton");
+  YesToAllButton = AddButton("Yes to &all", mrYesToAll, "YesToAllButton");
+  OKButton->setDefault(true);
+  ArrangeButtons(0);
+}
+
+QPushButton* TDialogForm::AddButton(const char* caption, int result, const char* objectName) {
+  auto* button = new QPushButton(tr(caption), this);
+  button->setObjectName(QLatin1String(objectName));
+  button->setGeometry(0, kRowTop, kButtonWidth, kButtonHeight);
+  // Enter presses the default button only, as the dialog's keys promise.
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+  return button;
+}
+
+void TDialogForm::ArrangeButtons(unsigned flags) {
+  const std::pair<QWidget*, unsigned> row[] = {
+      {RemindCheck, dfRemind},      {ProgressBar, dfProgress}, {YesButton, dfYes},
+      {YesToAllButton, dfYesToAll}, {NoButton, dfNo},          {OKButton, dfOK},
+      {CancelButton, dfCancel},     {RenameButton, dfRename},  {OverwriteButton, dfOverwrite},
+      {RetryButton, dfRetry},       {SkipButton, dfSkip},      {AbortButton, dfAbort},
+  };
+  int total = 0;
+  for (const auto& [widget, flag] : row)
+    if (flags & flag) total += widget->width() + kGap;
+  // Integer division truncating toward zero, as the row was designed.
+  int x = TextLabel->x() + (TextLabel->width() - total - kGap) / 2;
+  for (const auto& [widget, flag] : row) {
+    const bool visible = (flags & flag) != 0;
+    widget->setVisible(visible);
+    widget->move(x, widget->y());
+    if (visible) x += widget->width() + kGap;
+  }
+}
+
+void TDialogForm::SetText(const QString& text) { TextLabel->setText(text); }
+
+void TDialogForm::reject() { done(mrCancel); }
+
+void TDialogForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  raise();
+  activateWindow();
+}
+
+int AskButtons(const QString& caption, const QString& text, unsigned flags) {
+  TDialogForm dialog(QApplication::activeWindow());
+  if (!caption.isEmpty()) dialog.setWindowTitle(caption);
+  dialog.SetText(text);
+  dialog.ArrangeButtons(flags);
+  return dialog.exec();
+}
+
+int AskButtons(const QString& text, unsigned flags) { return AskButtons(QString(), text, flags); }
+
+void ShowMessage(const QString& caption, const QString& text) { AskButtons(caption, text, dfOK); }
+void ShowMessage(const QString& text) { AskButtons(QString(), text, dfOK); }
+
+bool AskYesNo(const QString& caption, const QString& text) {
+  return AskButtons(caption, text, dfYes | dfNo) == mrYes;
+}
+bool AskYesNo(const QString& text) { return AskYesNo(QString(), text); }
+
+void ShowWarning(const QString& text) {
+  QMessageBox::warning(QApplication::activeWindow(), QString(), text, QMessageBox::Ok);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Tessly's own message dialog: the logo beside a centred text and a row of
+// buttons chosen by flags. ShowMessage, AskYesNo and AskButtons wrap it;
+// ShowWarning uses the platform's warning box.
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+// Button flags and what they show.
+enum : unsigned {
+  dfOK = 1,           // "&OK" (default button), result 1
+  dfCancel = 2,       // "&Cancel", result 2
+  dfYes = 4,          // "&Yes", result 6
+  dfNo = 8,           // "&No", result 7
+  dfRename = 16,      // "&Rename", result 7
+  dfOverwrite = 32,   // "O&verwrite", result 6
+  dfRetry = 64,       // "Re&try", result 4
+  dfSkip = 128,       // "&Skip", result 5
+  dfAbort = 256,      // "A&bort", result 3
+  dfRemind = 512,     // check box "Remind again"
+  dfProgress = 1024,  // progress bar
+  dfYesToAll = 2048,  // "Yes to &all", result 10
+};
+
+// Dialog results.
+enum : int {
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrYesToAll = 10,
+};
+
+class TDialogForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TDialogForm(QWidget* parent = nullptr);
+
+  // Shows the elements whose flags are set and lays them out in one row,
+  // centred under the text.
+  void ArrangeButtons(unsigned flags);
+  void SetText(const QString& text);
+
+  QLabel* TextLabel;
+  QWidget* MrWPaintBox;
+  QCheckBox* RemindCheck;
+  QProgressBar* ProgressBar;
+  QPushButton *OKButton, *CancelButton, *YesButton, *NoButton, *RenameButton, *OverwriteButton, *RetryButton,
+      *SkipButton, *AbortButton, *YesToAllButton;
+
+  // How often the logo picture was read from the resources (once per program).
+  static int LogoLoadCount();
+
+ public slots:
+  void reject() override;  // Escape and closing the window give 2 (Cancel)
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  QPushButton* AddButton(const char* caption, int result, const char* objectName);
+};
+
+// A dialog with "&OK". The caption is the application title unless given.
+void ShowMessage(const QString& text);
+void ShowMessage(const QString& caption, const QString& text);
+// "&Yes" and "&No"; true exactly when "&Yes" was pressed.
+bool AskYesNo(const QString& text);
+bool AskYesNo(const QString& caption, const QString& text);
+// The given buttons; the result of the pressed one, 2 for Escape or closing.
+int AskButtons(const QString& text, unsigned flags);
+int AskButtons(const QString& caption, const QString& text, unsigned flags);
+// The platform's warning box with one OK button.
+void ShowWarning(const QString& text);

@@ -1,0 +1,64 @@
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <cstdlib>
+#include <ctime>
+
+#include "shell/DialogForm.h"
+
+bool CheckDisplayDepth() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen && screen->depth() < 8) {
+    ShowMessage(QStringLiteral("Tarnim Tessly"),
+                QStringLiteral("Tessly requires at least a 256 color display mode to run."));
+    return false;
+  }
+  return true;
+}
+
+bool StartTessly(TTesslySession& session) {
+  if (!CheckDisplayDepth()) return false;
+  std::srand(unsigned(std::time(nullptr)));
+  // The root registers the windows "main", "image" and "tools" on construction.
+  session.Settings = std::make_unique<TApplicationSettings>();
+  RegisterTesslyWindows(*session.Settings);
+  SetApplicationSettings(session.Settings.get());
+  session.SettingsFile = std::make_unique<TSettingsStore>();
+  session.SettingsFile->Load(*session.Settings);
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessly"));
+  return true;
+}
+
+void CreateWindows(TTesslySession& session, TApplicationSettings& settings) {
+  (void)settings;
+  // The windows are created here, in this order: main window, "Image"
+  // window, then the tool windows. Until the main window exists, a plain
+  // window stands in for it so that the program has something to close.
+  auto* placeholder = new QMainWindow;
+  placeholder->setWindowTitle(QStringLiteral("Tessly"));
+  placeholder->setCentralWidget(new QLabel(QStringLiteral("Tessly"), placeholder));
+  placeholder->resize(640, 480);
+  session.MainWindow.reset(placeholder);
+  session.MainWindow->show();
+}
+
+void FinishTessly(TTesslySession& session) {
+  session.MainWindow.reset();
+  if (session.Settings && session.SettingsFile) session.SettingsFile->Save(*session.Settings);
+  SetApplicationSettings(nullptr);
+  session.Settings.reset();
+  session.SettingsFile.reset();
+}
+
+int RunTessly(QApplication& app) {
+  TTesslySession session;
+  if (!StartTessly(session)) return 1;
+  CreateWindows(session, *session.Settings);
+  const int code = app.exec();
+  FinishTessly(session);
+  return code;
+}

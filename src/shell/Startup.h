@@ -1,0 +1,36 @@
+#pragma once
+// Tessly's start-up and shutdown: display check, random seed, settings read
+// at start and written at exit, and the windows in between.
+#include <memory>
+
+#include "shell/Settings.h"
+
+class QApplication;
+class QWidget;
+
+// Everything that lives from start-up to the end of the program.
+struct TTesslySession {
+  std::unique_ptr<TApplicationSettings> Settings;
+  std::unique_ptr<TSettingsStore> SettingsFile;
+  std::unique_ptr<QWidget> MainWindow;  // closing it ends the message loop
+};
+
+// The display must show at least 256 colours (8 bits per pixel); otherwise
+// the user is told and false returned.
+bool CheckDisplayDepth();
+
+// Start-up up to the windows: display check, random seed, settings root with
+// its windows registered and the file read, application title. False when
+// the program has to stop.
+bool StartTessly(TTesslySession& session);
+
+// Creates the program's windows in their order and lets the main window take
+// over its state from the settings.
+void CreateWindows(TTesslySession& session, TApplicationSettings& settings);
+
+// Shutdown after the message loop: frees the windows (the main window stores
+// its state while closing), writes the settings and frees them.
+void FinishTessly(TTesslySession& session);
+
+// All of it: start, windows, message loop, shutdown. Returns the exit code.
+int RunTessly(QApplication& app);
