@@ -1,0 +1,167 @@
+// Runs the built tessly-cli and checks its exit codes, messages and files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "image/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+  int Code = -1;
+  std::string Out, Err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "tessly-cli-XXXXXX").string();
+    dir_ = ::mkdtemp(templ.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  TRun Run(const std::string& arguments) const {
+    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+    const std::string command = Quote(TESSLY_CLI) + " " + arguments + " >" + Quote(out) + " 2>" + Quote(err);
+    const int status = std::system(command.c_str());
+    TRun r;
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = Slurp(out);
+    r.Err = Slurp(err);
+    return r;
+  }
+  static std::string Slurp(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+};
+
+bool SamePixels(const TDIB& a, const TDIB& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), size_t(a.Width()) * 3) != 0) return false;
+  return true;
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+  const char* cases[] = {"",
+                         "no-such-command",
+                         "convert",
+                         "convert only-one",
+                         "convert a b c",
+                         "convert a b --quality 0",
+                         "convert a b --quality 101",
+                         "convert a b --quality 7x",
+                         "convert a b --quality",
+                         "convert a b --no-such-option 1",
+                         "help no-such-command",
+                         "info"};
+  for (const char* args : cases) {
+    const TRun r = Run(args);
+    EXPECT_EQ(r.Code, 2) << args;
+    EXPECT_NE(r.Err.find("usage"), std::string::npos) << args << ": " << r.Err;
+  }
+}
+
+TEST_F(CliTest, ListAndHelp) {
+  TRun r = Run("list");
+  EXPECT_EQ(r.Code, 0);
+  for (const char* name : {"convert", "info", "demo", "help", "list"})
+    EXPECT_NE(r.Out.find(name), std::string::npos) << name;
+  r = Run("help convert");
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_NE(r.Out.find("--quality"), std::string::npos);
+  EXPECT_NE(r.Out.find("1..100, default 75"), std::string::npos);
+}
+
+TEST_F(CliTest, UnreadableInputFailsWithTheMessage) {
+  const std::string missing = Path("missing.png");
+  TRun r = Run("convert " + Quote(missing) + " " + Quote(Path("out.png")));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, missing + " could not be opened.\n");
+  EXPECT_FALSE(fs::exists(Path("out.png")));
+  r = Run("info " + Quote(missing));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, missing + " could not be opened.\n");
+}
+
+TEST_F(CliTest, DemoWritesReadablePictures) {
+  const std::string out = Path("demo");
+  const TRun r = Run("demo " + Quote(out));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    TDIB picture;
+    EXPECT_TRUE(LoadPicture(entry.path().string(), picture)) << entry.path();
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 3);
+  TDIB png, bmp;
+  ASSERT_TRUE(LoadPicture(out + "/sample.png", png));
+  ASSERT_TRUE(LoadPicture(out + "/sample.bmp", bmp));
+  EXPECT_TRUE(SamePixels(png, bmp));
+  const TRun info = Run("info " + Quote(out + "/sample.jpg"));
+  EXPECT_EQ(info.Code, 0);
+  EXPECT_NE(info.Out.find("256 x 256, JPEG"), std::string::npos) << info.Out;
+}
+
+TEST_F(CliTest, ConvertHonoursQualityAndExtension) {
+  ASSERT_EQ(Run("demo " + Quote(Path("d"))).Code, 0);
+  const std::string in = Quote(Path("d/sample.png"));
+  ASSERT_EQ(Run("convert --quality 5 " + in + " " + Quote(Path("low.jpg"))).Code, 0);
+  ASSERT_EQ(Run("convert " + in + " --quality=100 " + Quote(Path("high.jpeg"))).Code, 0);
+  EXPECT_LT(fs::file_size(Path("low.jpg")), fs::file_size(Path("high.jpeg")));
+  ASSERT_EQ(Run("convert " + in + " " + Quote(Path("wall.tga"))).Code, 0);
+  EXPECT_TRUE(fs::exists(Path("wall.tga.bmp")));
+}
+
+// Every corpus file that LoadPicture reads converts to a PNG with the same
+// pixels; every other one fails with exit code 1.
+TEST_F(CliTest, ConvertRoundTripsTheCorpusToPng) {
+  const std::string corpus = TESSLY_CORPUS_DIR;
+  std::ifstream manifest(corpus + "/manifest.tsv");
+  if (!manifest) GTEST_SKIP() << "no image corpus at " << corpus;
+  std::string line;
+  int converted = 0, refused = 0;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string name = corpus + "/" + line.substr(0, line.find('\t'));
+    TDIB direct;
+    const bool readable = LoadPicture(name, direct);
+    const std::string out = Path("out.png");
+    fs::remove(out);
+    const TRun r = Run("convert " + Quote(name) + " " + Quote(out));
+    if (!readable) {
+      EXPECT_EQ(r.Code, 1) << name;
+      ++refused;
+      continue;
+    }
+    ASSERT_EQ(r.Code, 0) << name << ": " << r.Err;
+    TDIB back;
+    ASSERT_TRUE(LoadPicture(out, back)) << name;
+    EXPECT_TRUE(SamePixels(direct, back)) << name;
+    ++converted;
+  }
+  std::printf("converted %d corpus files to PNG, %d refused\n", converted, refused);
+  EXPECT_GT(converted, 400);
+}
+
+}  // namespace
