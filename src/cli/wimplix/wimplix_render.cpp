@@ -184,7 +184,7 @@ int RunRender(const TCliArgs& args) {
   model.SetDisplaySize(args.Int("display-width"), args.Int("display-height"));
   model.SetPicture(picture);
   if (!ExportGif(model, output, &error)) {
-    std::fprintf(stderr, "Could not write %s: %s\n", output.c_str(), error.c_str());
+    std::fprintf(stderr, "%s\n", error.c_str());  // the writer's message names the file
     return 1;
   }
   const std::string& dump = args.Text("dump-frames");
