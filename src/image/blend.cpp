@@ -1,139 +1,222 @@
+// Channel functions and row kernels of the blend modes. The functors and
+// kernels live in blend_lanes.h, compiled here once for the baseline
+// instruction set and, on x86-64, once more for AVX2, chosen at run time.
+// Both give identical results (the tests run both).
 #include "image/blend.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <type_traits>
+#include <utility>
 
-#include "common/fixed.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
-std::array<uint8_t, 256> MakeInterpolation() {
+const std::array<uint8_t, 256> kInterpolation = [] {
   std::array<uint8_t, 256> c{};
-  for (int i = 0; i < 256; ++i) c[i] = uint8_t(std::nearbyint(64.0 - 64.0 * std::cos(M_PI * i / 255.0)));
+  for (int i = 0; i < 256; ++i)
+    c[i] = uint8_t(std::nearbyint(64.0 - 64.0 * std::cos(std::numbers::pi * i / 255.0)));
   return c;
-}
+}();
 
-int Channel(int mode, int s, int d) {
-  static const std::array<uint8_t, 256> C = MakeInterpolation();
-  switch (mode) {
-    case 1: return (s * d) >> 8;
-    case 2: return 255 - (((255 - s) * (255 - d)) >> 8);
-    case 3: return std::min(s, d);
-    case 4: return std::max(s, d);
-    case 5: return std::abs(s - d);
-    case 6: return s + d - ((s * d) >> 7);
-    case 7: return 255 - std::abs(255 - s - d);
-    case 8: return std::min(255, C[s] + C[d]);
-    case 9: return ClampByte(d + 2 * s - 256);
-    case 10: return d < 128 ? (s * d) >> 7 : 255 - (((255 - s) * (255 - d)) >> 7);
-    case 11: {
-      int m = (s * d) >> 8;
-      return m + (((255 - (((255 - d) * (255 - s)) >> 8) - m) * d) >> 8);
-    }
-    case 12: return s < 128 ? (s * d) >> 7 : 255 - (((255 - s) * (255 - d)) >> 7);
-    case 13: return d == 255 ? 255 : std::min(255, (s * 256) / (255 - d));
-    case 14: return d == 0 ? 0 : std::max(0, 255 - ((255 - s) * 256) / d);
-    case 15:
-      if (s + d < 256) return s == 255 ? 255 : std::min(255, (d * 128) / (255 - s));
-      return std::max(0, 255 - ((255 - s) * 128) / d);
-    case 16:
-      if (s + d < 256) return d == 255 ? 255 : std::min(255, (s * 128) / (255 - d));
-      return std::max(0, 255 - ((255 - d) * 128) / s);
-    case 17: return std::min(255, s + d);
-    case 18: return std::max(0, s + d - 256);
-    case 19: return s == 255 ? 255 : std::min(255, (d * d) / (255 - s));
-    case 20: return d == 255 ? 255 : std::min(255, (s * s) / (255 - d));
-    case 21: return s == 0 ? 0 : std::max(0, 255 - ((255 - d) * (255 - d)) / s);
-    case 22: return d == 0 ? 0 : std::max(0, 255 - ((255 - s) * (255 - s)) / d);
-  }
-  return s;
-}
+constexpr int kFirstChannelMode = 23;  // "Red", "Green", "Blue"
+constexpr int kModes = 26;
 
-// f(s, d) for every mode and channel as 64 KiB tables, built on first use:
-// index s * 256 + d.
-struct BlendTables {
-  std::array<std::array<uint8_t, 65536>, 23> mode{};
-  BlendTables() {
-    for (int m = 1; m <= 22; ++m)
-      for (int s = 0; s < 256; ++s)
-        for (int d = 0; d < 256; ++d) mode[m][s * 256 + d] = uint8_t(Channel(m, s, d));
-  }
+// Byte offset (blue 0, green 1, red 2) that modes 23..25 change.
+constexpr int ChangedByte(int mode) { return 2 - (mode - kFirstChannelMode); }
+
+// Pixels per step where a row is first spread into 3-byte layout.
+constexpr int kChunk = 256;
+
+using TRowKernel = void (*)(const uint8_t*, uint8_t*, int, int);
+struct TModeKernels {
+  TRowKernel row24, row32, rowGrey, row8;
 };
 
-const BlendTables& Tables() {
-  static const BlendTables t;
-  return t;
+// "Interpolation" of n bytes: r[i] = min(255, C[s[i]] + C[d[i]]); r may be d.
+void InterpolateScalar(const uint8_t* s, const uint8_t* d, uint8_t* r, int n) {
+  for (int i = 0; i < n; ++i) r[i] = uint8_t(std::min(255, kInterpolation[s[i]] + kInterpolation[d[i]]));
 }
 
-// The table for a mode on one channel, or nullptr where the channel keeps d
-// (modes 23..25 off their channel) or takes s (on their channel).
-const uint8_t* ChannelTable(int mode, TBlendChannel ch, bool& takeSource) {
-  takeSource = false;
-  if (mode >= 23) {
-    takeSource = (mode - 23) == int(ch);
-    return nullptr;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESSLY_BLEND_X86 1
+// With AVX-512 VBMI the 256-byte table sits in four registers and two byte
+// permutes look up 64 bytes at a time; the saturating add is the min(255).
+#define TESSLY_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+TESSLY_VBMI inline __m512i LookUp64(const __m512i t[4], __m512i i) {
+  const __m512i low = _mm512_permutex2var_epi8(t[0], i, t[1]), high = _mm512_permutex2var_epi8(t[2], i, t[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(i), low, high);  // bit 7 picks the upper half
+}
+
+TESSLY_VBMI void InterpolateVbmi(const uint8_t* s, const uint8_t* d, uint8_t* r, int n) {
+  __m512i t[4];
+  for (int k = 0; k < 4; ++k) t[k] = _mm512_loadu_si512(kInterpolation.data() + 64 * k);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i cs = LookUp64(t, _mm512_loadu_si512(s + i)), cd = LookUp64(t, _mm512_loadu_si512(d + i));
+    _mm512_storeu_si512(r + i, _mm512_adds_epu8(cs, cd));
   }
-  return Tables().mode[mode].data();
+  InterpolateScalar(s + i, d + i, r + i, n - i);
+}
+#endif
+
+bool HasVbmi() {
+#ifdef TESSLY_BLEND_X86
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
 }
 
-inline uint8_t Apply(const uint8_t* table, bool takeSource, int s, int d, int e) {
-  int r = table ? table[s * 256 + d] : (takeSource ? s : d);
-  return uint8_t(MoveToward(d, r, e));
+bool useVbmi = false;  // set with the kernels on first use
+
+void Interpolate(const uint8_t* s, const uint8_t* d, uint8_t* r, int n) {
+#ifdef TESSLY_BLEND_X86
+  if (useVbmi) return InterpolateVbmi(s, d, r, n);
+#endif
+  InterpolateScalar(s, d, r, n);
 }
+
+namespace baseline {
+#define TESSLY_LANE_BYTES 16
+#include "image/blend_lanes.h"
+#undef TESSLY_LANE_BYTES
+}  // namespace baseline
+
+#ifdef TESSLY_BLEND_X86
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#define TESSLY_LANE_BYTES 32
+#include "image/blend_lanes.h"
+#undef TESSLY_LANE_BYTES
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+#endif
+namespace avx512 {
+#define TESSLY_LANE_BYTES 64
+#include "image/blend_lanes.h"
+#undef TESSLY_LANE_BYTES
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+template <int Mode, int Byte>
+constexpr TChannelFunction ChannelFunction() {
+  using namespace baseline;
+  if constexpr (Mode < kFirstChannelMode || ChangedByte(Mode) == Byte)
+    return &Scalar<Functor<Mode>>;
+  else
+    return &Scalar<FKeep>;
+}
+
+template <int Byte, int... Modes>
+constexpr std::array<TChannelFunction, kModes> MakeFunctionTable(std::integer_sequence<int, Modes...>) {
+  return {ChannelFunction<Modes, Byte>()...};
+}
+
+// Indexed by TBlendChannel: red is byte 2, green 1, blue 0.
+constexpr std::array<TChannelFunction, kModes> kChannelTables[3] = {
+    MakeFunctionTable<2>(std::make_integer_sequence<int, kModes>()),
+    MakeFunctionTable<1>(std::make_integer_sequence<int, kModes>()),
+    MakeFunctionTable<0>(std::make_integer_sequence<int, kModes>()),
+};
+
+bool HasAvx2() {
+#ifdef TESSLY_BLEND_X86
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+bool HasAvx512() {
+#ifdef TESSLY_BLEND_X86
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
+const std::array<TModeKernels, kModes>* BestKernels() {
+#ifdef TESSLY_BLEND_X86
+  if (HasAvx512()) return &avx512::kKernels;
+  if (HasAvx2()) return &avx2::kKernels;
+#endif
+  return &baseline::kKernels;
+}
+
+const std::array<TModeKernels, kModes>* activeKernels = nullptr;
+
+const std::array<TModeKernels, kModes>& Kernels() {
+  if (!activeKernels) UseBlendKernels(TBlendKernels::Best);
+  return *activeKernels;
+}
+
+bool ValidMode(int mode) { return mode >= 0 && mode < kModes; }
 
 }  // namespace
 
-const uint8_t* InterpolationTable() {
-  static const std::array<uint8_t, 256> C = MakeInterpolation();
-  return C.data();
-}
+const uint8_t* InterpolationTable() { return kInterpolation.data(); }
+
+const TChannelFunction* ChannelFunctions(TBlendChannel channel) { return kChannelTables[channel].data(); }
 
 int BlendChannel(int mode, TBlendChannel channel, int s, int d) {
-  if (mode >= 23 && mode <= 25) return (mode - 23) == int(channel) ? s : d;
-  return Channel(mode, s, d);
+  return ValidMode(mode) ? kChannelTables[channel][mode](s, d) : d;
+}
+
+bool UseBlendKernels(TBlendKernels kernels) {
+  switch (kernels) {
+    case TBlendKernels::Best:
+      activeKernels = BestKernels(), useVbmi = HasVbmi();
+      return true;
+    case TBlendKernels::Baseline:
+      activeKernels = &baseline::kKernels, useVbmi = false;
+      return true;
+#ifdef TESSLY_BLEND_X86
+    case TBlendKernels::Avx2:
+      if (!HasAvx2()) return false;
+      activeKernels = &avx2::kKernels, useVbmi = false;
+      return true;
+    case TBlendKernels::Avx512:
+      if (!HasAvx512()) return false;
+      activeKernels = &avx512::kKernels, useVbmi = HasVbmi();
+      return true;
+#endif
+    default:
+      return false;
+  }
 }
 
 void BlendRow24(int mode, const uint8_t* s, uint8_t* d, int n, int o) {
-  bool tb, tg, tr;
-  const uint8_t* fb = ChannelTable(mode, kBlendBlue, tb);
-  const uint8_t* fg = ChannelTable(mode, kBlendGreen, tg);
-  const uint8_t* fr = ChannelTable(mode, kBlendRed, tr);
-  for (int i = 0; i < n; ++i, s += 3, d += 3) {
-    d[0] = Apply(fb, tb, s[0], d[0], o);
-    d[1] = Apply(fg, tg, s[1], d[1], o);
-    d[2] = Apply(fr, tr, s[2], d[2], o);
-  }
+  if (ValidMode(mode) && n > 0) Kernels()[mode].row24(s, d, n, o);
 }
-
 void BlendRow32(int mode, const uint8_t* s, uint8_t* d, int n, int o) {
-  bool tb, tg, tr;
-  const uint8_t* fb = ChannelTable(mode, kBlendBlue, tb);
-  const uint8_t* fg = ChannelTable(mode, kBlendGreen, tg);
-  const uint8_t* fr = ChannelTable(mode, kBlendRed, tr);
-  for (int i = 0; i < n; ++i, s += 4, d += 3) {
-    const int e = o == 256 ? s[3] + 1 : (o * (s[3] + 1)) >> 8;
-    d[0] = Apply(fb, tb, s[0], d[0], e);
-    d[1] = Apply(fg, tg, s[1], d[1], e);
-    d[2] = Apply(fr, tr, s[2], d[2], e);
-  }
+  if (ValidMode(mode) && n > 0) Kernels()[mode].row32(s, d, n, o);
 }
-
 void BlendRowGrey(int mode, const uint8_t* s, uint8_t* d, int n, int o) {
-  bool tb, tg, tr;
-  const uint8_t* fb = ChannelTable(mode, kBlendBlue, tb);
-  const uint8_t* fg = ChannelTable(mode, kBlendGreen, tg);
-  const uint8_t* fr = ChannelTable(mode, kBlendRed, tr);
-  for (int i = 0; i < n; ++i, d += 3) {
-    d[0] = Apply(fb, tb, s[i], d[0], o);
-    d[1] = Apply(fg, tg, s[i], d[1], o);
-    d[2] = Apply(fr, tr, s[i], d[2], o);
-  }
+  if (ValidMode(mode) && n > 0) Kernels()[mode].rowGrey(s, d, n, o);
 }
-
 void BlendRow8(int mode, const uint8_t* s, uint8_t* d, int n, int o) {
-  bool tr;
-  const uint8_t* fr = ChannelTable(mode, kBlendRed, tr);
-  for (int i = 0; i < n; ++i) d[i] = Apply(fr, tr, s[i], d[i], o);
+  if (ValidMode(mode) && n > 0) Kernels()[mode].row8(s, d, n, o);
 }

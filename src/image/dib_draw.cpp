@@ -1,6 +1,8 @@
 // Fill, DrawOpacity and DrawBlended: the pixel arithmetic every tool that
 // composites pictures relies on.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "common/fixed.h"
 #include "image/blend.h"
@@ -29,118 +31,80 @@ DrawRegion ClipDraw(const TDIB& dst, const TDIB& src, int x, int y, const TRect*
   // cannot overflow.
   auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   DrawRegion r{std::max(d.Left, clamp(int64_t(s.Left) + x)), std::max(d.Top, clamp(int64_t(s.Top) + y)),
-               std::min(d.Right, clamp(int64_t(s.Right) + x)), std::min(d.Bottom, clamp(int64_t(s.Bottom) + y))};
+               std::min(d.Right, clamp(int64_t(s.Right) + x)),
+               std::min(d.Bottom, clamp(int64_t(s.Bottom) + y))};
   return r;
 }
 
-// Weight of a 32-bit source pixel: alpha + 1 at full opacity, else
-// (o * (alpha + 1)) >> 8.
-inline int AlphaWeight(int o, int alpha) { return o == 256 ? alpha + 1 : (o * (alpha + 1)) >> 8; }
+// The draw pairs (destination <- source bit counts) that have a row kernel.
+// The opacity draw has no 24 <- 8 pair; the blend modes have.
+bool Drawable(int db, int sb, bool blend) {
+  return (db == 24 && (sb == 24 || sb == 32 || (blend && sb == 8))) || (db == 8 && sb == 8);
+}
+
+// Clips, then runs the mode's row kernel on every row of the region; mode 0
+// is the opacity draw.
+void DrawRows(TDIB& dst, const TDIB& source, int x, int y, int mode, int opacity, const TRect* sourceRect,
+              const TRect* destRect) {
+  const int o = std::min(opacity, 256);
+  if (o <= 0 || source.Empty() || dst.Empty()) return;
+  const int db = dst.BitCount(), sb = source.BitCount();
+  if (!Drawable(db, sb, mode != 0)) return;
+  const DrawRegion r = ClipDraw(dst, source, x, y, sourceRect, destRect);
+  if (r.Empty()) return;
+  // A second reference keeps the source's pixels as they were when it is
+  // the destination itself: the first ScanLine below copies the destination.
+  const TDIB src(source);
+  const int n = r.x1 - r.x0, sbytes = sb / 8, dbytes = db / 8;
+  const auto row = db == 8 ? BlendRow8 : sb == 24 ? BlendRow24 : sb == 32 ? BlendRow32 : BlendRowGrey;
+  for (int yy = r.y0; yy < r.y1; ++yy) {
+    const uint8_t* s = src.ConstScanLine(yy - y) + sbytes * (r.x0 - x);
+    row(mode, s, dst.ScanLine(yy) + dbytes * r.x0, n, o);
+  }
+}
 
 }  // namespace
 
 void TDIB::Fill(TColor color, int opacity, int keepMask) {
   if (Empty()) return;
-  const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
-  const int w = Width();
-  switch (BitCount()) {
-    case 8:
-      for (int y = 0; y < Height(); ++y) std::fill_n(ScanLine(y), w, uint8_t(r));
-      break;
-    case 24: {
-      const bool kb = keepMask & 1, kg = keepMask & 2, kr = keepMask & 4;
-      for (int y = 0; y < Height(); ++y) {
-        uint8_t* p = ScanLine(y);
-        if (!(keepMask & 7)) {
-          for (int x = 0; x < w; ++x, p += 3) p[0] = uint8_t(b), p[1] = uint8_t(g), p[2] = uint8_t(r);
-          continue;
-        }
-        for (int x = 0; x < w; ++x, p += 3) {
-          if (!kb) p[0] = uint8_t(b);
-          if (!kg) p[1] = uint8_t(g);
-          if (!kr) p[2] = uint8_t(r);
-        }
-      }
-      break;
+  const int bits = BitCount();
+  if (bits == 8) {
+    for (int y = 0; y < Height(); ++y) std::memset(ScanLine(y), GetRValue(color), size_t(Width()));
+    return;
+  }
+  if (bits != 24 && bits != 32) return;  // other depths are not filled
+  // 24 bits ignore the opacity and have no alpha byte to keep.
+  const int o = bits == 24 ? 256 : std::clamp(opacity, 0, 256);
+  if (o == 0) return;
+  // One row of the colour's bytes and of the kept-byte mask, then every row
+  // is combined with them by whole bytes.
+  const int bpp = bits / 8, n = Width() * bpp;
+  const uint8_t value[4] = {uint8_t(GetBValue(color)), uint8_t(GetGValue(color)), uint8_t(GetRValue(color)),
+                            255};
+  std::vector<uint8_t> colour(static_cast<size_t>(n)), keep(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    keep[i] = (keepMask >> (i % bpp)) & 1 ? 0xFF : 0;
+    colour[i] = value[i % bpp] & ~keep[i];
+  }
+  for (int y = 0; y < Height(); ++y) {
+    uint8_t* p = ScanLine(y);
+    if (o < 256) {
+      for (int i = 0; i < n; ++i)
+        if (!keep[i]) p[i] = uint8_t(MoveToward(p[i], colour[i], o));
+    } else if (keepMask & ((1 << bpp) - 1)) {
+      for (int i = 0; i < n; ++i) p[i] = uint8_t((p[i] & keep[i]) | colour[i]);
+    } else {
+      std::memcpy(p, colour.data(), size_t(n));
     }
-    case 32: {
-      const int o = std::clamp(opacity, 0, 256);
-      if (o == 0) return;
-      const int value[4] = {b, g, r, 255};
-      for (int y = 0; y < Height(); ++y) {
-        uint8_t* p = ScanLine(y);
-        for (int x = 0; x < w; ++x, p += 4)
-          for (int c = 0; c < 4; ++c) {
-            if (keepMask & (1 << c)) continue;
-            p[c] = o == 256 ? uint8_t(value[c]) : uint8_t(MoveToward(p[c], value[c], o));
-          }
-      }
-      break;
-    }
-    default: break;  // other depths are not filled
   }
 }
 
 void TDIB::DrawOpacity(const TDIB& source, int x, int y, int opacity, const TRect* sourceRect,
                        const TRect* destRect) {
-  const int o = std::min(opacity, 256);
-  if (o <= 0 || source.Empty() || Empty()) return;
-  const int db = BitCount(), sb = source.BitCount();
-  if (!((db == 24 && (sb == 24 || sb == 32)) || (db == 8 && sb == 8))) return;
-  const DrawRegion r = ClipDraw(*this, source, x, y, sourceRect, destRect);
-  if (r.Empty()) return;
-  // Keep the source alive and unchanged even when it is this image.
-  const TDIB src(source);
-  const int n = r.x1 - r.x0;
-  for (int yy = r.y0; yy < r.y1; ++yy) {
-    const uint8_t* s = src.ConstScanLine(yy - y);
-    uint8_t* d = ScanLine(yy);
-    if (db == 8) {
-      s += r.x0 - x;
-      d += r.x0;
-      if (o == 256) std::copy_n(s, n, d);
-      else
-        for (int i = 0; i < n; ++i) d[i] = uint8_t(MoveToward(d[i], s[i], o));
-    } else if (sb == 24) {
-      s += 3 * (r.x0 - x);
-      d += 3 * r.x0;
-      if (o == 256) std::copy_n(s, 3 * n, d);
-      else
-        for (int i = 0; i < 3 * n; ++i) d[i] = uint8_t(MoveToward(d[i], s[i], o));
-    } else {
-      s += 4 * (r.x0 - x);
-      d += 3 * r.x0;
-      for (int i = 0; i < n; ++i, s += 4, d += 3) {
-        const int e = AlphaWeight(o, s[3]);
-        d[0] = uint8_t(MoveToward(d[0], s[0], e));
-        d[1] = uint8_t(MoveToward(d[1], s[1], e));
-        d[2] = uint8_t(MoveToward(d[2], s[2], e));
-      }
-    }
-  }
+  DrawRows(*this, source, x, y, 0, opacity, sourceRect, destRect);
 }
 
 void TDIB::DrawBlended(const TDIB& source, int x, int y, int mode, int opacity, const TRect* sourceRect,
                        const TRect* destRect) {
-  if (mode <= 0 || mode >= kBlendModeCount) {
-    if (mode == 0) DrawOpacity(source, x, y, opacity, sourceRect, destRect);
-    return;
-  }
-  const int o = std::min(opacity, 256);
-  if (o <= 0 || source.Empty() || Empty()) return;
-  const int db = BitCount(), sb = source.BitCount();
-  if (!((db == 24 && (sb == 24 || sb == 32 || sb == 8)) || (db == 8 && sb == 8))) return;
-  const DrawRegion r = ClipDraw(*this, source, x, y, sourceRect, destRect);
-  if (r.Empty()) return;
-  const TDIB src(source);
-  const int n = r.x1 - r.x0;
-  const int sbytes = sb / 8;
-  for (int yy = r.y0; yy < r.y1; ++yy) {
-    const uint8_t* s = src.ConstScanLine(yy - y) + sbytes * (r.x0 - x);
-    uint8_t* d = ScanLine(yy) + (db / 8) * r.x0;
-    if (db == 8) BlendRow8(mode, s, d, n, o);
-    else if (sb == 24) BlendRow24(mode, s, d, n, o);
-    else if (sb == 32) BlendRow32(mode, s, d, n, o);
-    else BlendRowGrey(mode, s, d, n, o);
-  }
+  if (mode >= 0 && mode < kBlendModeCount) DrawRows(*this, source, x, y, mode, opacity, sourceRect, destRect);
 }
