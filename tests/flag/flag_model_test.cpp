@@ -444,3 +444,46 @@ TEST(FlagModel, BumpIntensityZeroHasNoPattern) {
   for (int x = 0; x < 40; ++x) differ += Px(m, 1, x, 7) != RGB(120, 120, 120);
   EXPECT_GT(differ, 0);
 }
+
+// Frequency 0: a = -p everywhere, so a uniform picture without bumps is
+// shaded uniformly, and the shade changes from frame to frame.
+TEST(FlagModel, FrequencyZeroBreathesUniformly) {
+  TFlagModel m;
+  TFlagParams p;
+  p.Frequency = 0;
+  p.BumpIntensity = 0;
+  p.Distance = -20;  // keep the breathing picture over the whole display
+  m.SetParams(p);
+  m.SetDisplaySize(50, 30);
+  m.SetPicture(Uniform(50, 30, RGB(90, 140, 200)));
+  m.RenderMissingFrames();
+  std::vector<uint32_t> shades;
+  for (int f = 0; f < p.Frames; ++f) {
+    const uint32_t first = Px(m, f, 0, 0);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 50; ++x) ASSERT_EQ(Px(m, f, x, y), first) << f << ": " << x << "," << y;
+    shades.push_back(first);
+  }
+  EXPECT_NE(shades[0], shades[p.Frames / 2]);
+}
+
+// Invert brightness at Brightness 100: the row a slope selects is mirrored,
+// so the frame that was darkest (row 0) is now the brightest (old row 32).
+TEST(FlagModel, InvertBrightnessSwapsDarkAndBright) {
+  TFlagModel plain, inverted;
+  TFlagParams p = Still();
+  plain.SetParams(p);
+  p.InvertLight = true;
+  inverted.SetParams(p);
+  const TDIB pic = Gradient(30, 20);
+  for (TFlagModel* m : {&plain, &inverted}) {
+    m->SetDisplaySize(30, 20);
+    m->SetPicture(pic);
+    m->RenderFrame(0, 0);
+  }
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      ASSERT_EQ(Px(plain, 0, x, y), Shade(plain, 0, pic.GetPixel(x, y)));
+      ASSERT_EQ(Px(inverted, 0, x, y), Shade(plain, 32, pic.GetPixel(x, y)));
+    }
+}
