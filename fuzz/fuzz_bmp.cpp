@@ -17,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (dib.Empty()) return 0;
-  // Huge RLE pictures are legal (a few bytes can declare them); touching
-  // their rows would only measure memset speed.
-  if (dib.Size() > (4 << 20)) return 0;
+  // Large RLE pictures are legal (a few bytes can declare them): expand
+  // them, but leave reading every row and the round trip to smaller ones,
+  // which reach the same code far faster.
+  if (dib.Size() > (1 << 20)) {
+    if (dib.Size() <= (64 << 20)) dib.GetPixel(dib.Width() - 1, dib.Height() - 1);
+    return 0;
+  }
   unsigned sum = 0;
   const int step = dib.RowBytes();
   for (int y = 0; y < dib.Height(); ++y) {
@@ -27,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < step; ++i) sum += row[i];
   }
   sum += dib.GetPixel(dib.Width() - 1, dib.Height() - 1);
-  // A loaded picture writes and reads back unchanged in size.
+  // A loaded picture writes and reads back unchanged.
   const std::vector<uint8_t> bytes = dib.SaveToBytes();
   TDIB again;
   again.LoadFromBytes(bytes.data(), bytes.size());
