@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 const char* const kSeamlessNotSquareQuestion =
     "The image is not an exact square, so some distortion will occur.\nContinue?";
 const char* const kSeamlessTooLargeMessage =
@@ -61,7 +65,7 @@ inline void CopyPixel(uint8_t* d, const uint8_t* s) {
 }
 
 // d[x] = s[w - 1 - x] for w pixels of 3 bytes.
-void ReverseRow(uint8_t* d, const uint8_t* s, int w) {
+void ReverseRowScalar(uint8_t* d, const uint8_t* s, int w) {
   const uint8_t* p = s + 3 * (w - 1);
   int x = 0;
   // Four pixels as three words at a time: the byte shuffles stay in
@@ -75,11 +79,11 @@ void ReverseRow(uint8_t* d, const uint8_t* s, int w) {
 
 // Quarter turns read the source along columns; blocks keep the rows they
 // touch in the cache.
-constexpr int kTurnBlock = 32;
+constexpr int kTurnBlock = 64;
 
 // out(x, y) = in(y, H - 1 - x) for clockwise, in(W - 1 - y, x) otherwise;
 // the output is H x W.
-void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
+void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
   const int ow = h, oh = w;
   for (int by = 0; by < oh; by += kTurnBlock) {
     const int ey = std::min(oh, by + kTurnBlock);
@@ -98,6 +102,129 @@ void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool cloc
       }
     }
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TESSLY_GEOMETRY_SSSE3 1
+
+// Byte shuffles move pixels of three bytes sixteen bytes at a time. The
+// build targets plain x86-64, so these are compiled for SSSE3 separately and
+// chosen at run time; they move the same bytes as the scalar versions.
+#define SSSE3_FN __attribute__((target("ssse3")))
+
+bool HaveSsse3() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+
+SSSE3_FN void ReverseRowSsse3(uint8_t* d, const uint8_t* s, int w) {
+  // Five pixels per step, loaded together with the byte in front of them so
+  // that the load never reaches past the row's last pixel; the sixteenth
+  // stored byte lies inside the row and is overwritten by the next step.
+  const __m128i reverse = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0);
+  int x = 0;
+  for (; x + 6 <= w; x += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * (w - 5 - x) - 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x), _mm_shuffle_epi8(v, reverse));
+  }
+  for (; x < w; ++x) CopyPixel(d + 3 * x, s + 3 * (w - 1 - x));
+}
+
+// n pixels of three bytes at s to 32-bit words at d. end: the first byte
+// that may not be read.
+SSSE3_FN void ExpandPixels(uint32_t* d, const uint8_t* s, int n, const uint8_t* end) {
+  const __m128i expand = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int k = 0;
+  for (; k + 4 <= n && s + 3 * k + 16 <= end; k += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * k)), expand));
+  for (; k < n; ++k) d[k] = uint32_t(s[3 * k]) | uint32_t(s[3 * k + 1]) << 8 | uint32_t(s[3 * k + 2]) << 16;
+}
+
+// Four words to twelve bytes, stored exactly (nothing beyond them).
+SSSE3_FN inline void Store4Pixels(uint8_t* d, __m128i v) {
+  const __m128i compress = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  v = _mm_shuffle_epi8(v, compress);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+  const uint32_t tail = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+  std::memcpy(d + 8, &tail, 4);
+}
+
+// Each block of kTurnBlock x kTurnBlock output pixels: the source rows it
+// needs are copied, widened to words, into a small buffer (each source line
+// read once, in order), then 4 x 4 word transposes in registers write the
+// output rows. Without the buffer, rows one picture width apart fall into the
+// same cache sets and evict each other.
+SSSE3_FN void TurnQuarterSsse3(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
+  const int ow = h, oh = w;
+  const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
+  alignas(16) uint32_t tmp[kTurnBlock][kTurnBlock];
+  // Blocks go along the source rows, so those are read in order.
+  const int blocks = (oh + kTurnBlock - 1) / kTurnBlock;
+  for (int bx = 0; bx < ow; bx += kTurnBlock) {
+    const int ex = std::min(ow, bx + kTurnBlock), ni = ex - bx;
+    for (int b = 0; b < blocks; ++b) {
+      // Counterclockwise the source columns run against the output rows.
+      const int by = (clockwise ? b : blocks - 1 - b) * kTurnBlock;
+      const int ey = std::min(oh, by + kTurnBlock), nj = ey - by;
+      // tmp[i][k] is output pixel (bx + i, row(k)) with row(k) = by + k
+      // (clockwise) or ey - 1 - k (counterclockwise).
+      for (int i = 0; i < ni; ++i) {
+        const uint8_t* s = clockwise ? in.Row(h - 1 - (bx + i)) + 3 * by : in.Row(bx + i) + 3 * (w - ey);
+        // The rows are far apart, beyond the reach of the hardware's
+        // prefetch; ask for the next block's part of this row now.
+        const uint8_t* next = s + 3 * kTurnBlock;
+        if (next + 3 * kTurnBlock <= end)
+          for (int o = 0; o < 3 * kTurnBlock; o += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(next + o), _MM_HINT_T0);
+        ExpandPixels(tmp[i], s, nj, end);
+      }
+      auto rowOf = [&](int k) { return clockwise ? by + k : ey - 1 - k; };
+      if (ni == kTurnBlock && nj == kTurnBlock) {
+        for (int k = 0; k < kTurnBlock; k += 4) {
+          uint8_t* d0 = out.Row(rowOf(k)) + 3 * bx;
+          uint8_t* d1 = out.Row(rowOf(k + 1)) + 3 * bx;
+          uint8_t* d2 = out.Row(rowOf(k + 2)) + 3 * bx;
+          uint8_t* d3 = out.Row(rowOf(k + 3)) + 3 * bx;
+          for (int i = 0; i < kTurnBlock; i += 4) {
+            const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i][k]));
+            const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i + 1][k]));
+            const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i + 2][k]));
+            const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i + 3][k]));
+            const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+            Store4Pixels(d0 + 3 * i, _mm_unpacklo_epi64(t0, t1));
+            Store4Pixels(d1 + 3 * i, _mm_unpackhi_epi64(t0, t1));
+            Store4Pixels(d2 + 3 * i, _mm_unpacklo_epi64(t2, t3));
+            Store4Pixels(d3 + 3 * i, _mm_unpackhi_epi64(t2, t3));
+          }
+        }
+        continue;
+      }
+      for (int k = 0; k < nj; ++k) {  // blocks at the right and lower edges
+        uint8_t* d = out.Row(rowOf(k)) + 3 * bx;
+        for (int i = 0; i < ni; ++i, d += 3) {
+          const uint32_t v = tmp[i][k];
+          d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16);
+        }
+      }
+    }
+  }
+}
+#endif
+
+void ReverseRow(uint8_t* d, const uint8_t* s, int w) {
+#ifdef TESSLY_GEOMETRY_SSSE3
+  if (HaveSsse3()) return ReverseRowSsse3(d, s, w);
+#endif
+  ReverseRowScalar(d, s, w);
+}
+
+void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
+#ifdef TESSLY_GEOMETRY_SSSE3
+  if (HaveSsse3()) return TurnQuarterSsse3(in, w, h, out, clockwise);
+#endif
+  TurnQuarterScalar(in, w, h, out, clockwise);
 }
 
 }  // namespace
