@@ -17,6 +17,9 @@ const char* const kSaveFilter =
 
 const char* const kSaveDefaultExtension = "bmp";
 
+std::string OpenFailedMessage(const std::string& fileName) { return fileName + " could not be opened."; }
+const char* const kSaveFailedMessage = "Image could not be saved.";
+
 std::string DialogFilter(const std::string& filter) {
   std::string out;
   size_t pos = 0;

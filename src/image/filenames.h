@@ -15,6 +15,10 @@ constexpr int kSaveFilterJpeg = 3;
 // file dialogs.
 std::string DialogFilter(const std::string& filter);
 
+// Messages of the Open and Save commands.
+std::string OpenFailedMessage(const std::string& fileName);  // "<name> could not be opened."
+extern const char* const kSaveFailedMessage;                 // "Image could not be saved."
+
 // How DefaultFileNameMode forms the proposed name.
 enum TFileNameMode {
   fnmRecentName = 0,  // unchanged

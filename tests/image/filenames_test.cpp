@@ -48,4 +48,9 @@ TEST(FileNames, FiltersListWhatIsReadAndWritten) {
   EXPECT_EQ(DialogFilter(kSaveFilter).substr(0, 52), "All supported formats (*.bmp *.jpg *.jpeg *.png);;Bi");
 }
 
+TEST(FileNames, Messages) {
+  EXPECT_EQ(OpenFailedMessage("/p/a.png"), "/p/a.png could not be opened.");
+  EXPECT_STREQ(kSaveFailedMessage, "Image could not be saved.");
+}
+
 }  // namespace

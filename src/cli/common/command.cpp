@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "image/filenames.h"
 #include "image/files.h"
 
 namespace {
@@ -203,14 +204,14 @@ const std::vector<TCliDemoStep>& CliDemoSteps() {
 
 bool CliLoadPicture(const std::string& fileName, TDIB& picture) {
   if (LoadPicture(fileName, picture)) return true;
-  std::fprintf(stderr, "%s could not be opened.\n", fileName.c_str());
+  std::fprintf(stderr, "%s\n", OpenFailedMessage(fileName).c_str());
   return false;
 }
 
 int CliSavePicture(const std::string& fileName, const TDIB& picture, int quality) {
   std::string error;
   if (SavePicture(fileName, picture, quality, nullptr, &error)) return 0;
-  std::fprintf(stderr, "Image could not be saved.\n%s\n", error.c_str());
+  std::fprintf(stderr, "%s\n%s\n", kSaveFailedMessage, error.c_str());
   return 1;
 }
 

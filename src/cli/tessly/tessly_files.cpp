@@ -6,6 +6,7 @@
 
 #include "cli/common/command.h"
 #include "cli/common/sample.h"
+#include "image/filenames.h"
 #include "image/files.h"
 
 namespace {
@@ -24,7 +25,7 @@ int RunInfo(const TCliArgs& args) {
   TDIB picture;
   TImageFormat format = TImageFormat::Unknown;
   if (!LoadPicture(name, picture, &format, nullptr)) {
-    std::fprintf(stderr, "%s could not be opened.\n", name.c_str());
+    std::fprintf(stderr, "%s\n", OpenFailedMessage(name).c_str());
     return 1;
   }
   std::printf("%s: %d x %d, %s\n", name.c_str(), picture.Width(), picture.Height(), FormatName(format));
