@@ -1,0 +1,304 @@
+#include "shell/SmartToolForm.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+
+#include "image/userimage.h"
+#include "shell/DialogForm.h"
+#include "shell/MagnetForm.h"
+#include "shell/Settings.h"
+#include "shell/SourceForm.h"
+#include "shell/WallPaper.h"
+#include "shell/widgets/NiceScrollBar.h"
+#include "shell/core/magnet.h"
+#include "tools/seamless/CropForm.h"
+#include "tools/seamless/FadeForm.h"
+#include "tools/seamless/ScrollForm.h"
+
+namespace {
+TSmartToolFrame* g_frame = nullptr;
+QElapsedTimer& Clock() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock;
+}
+}  // namespace
+
+TSmartToolFrame* ToolFrame() { return g_frame; }
+
+// ---------------------------------------------------------------- TSmartToolForm
+
+TSmartToolForm::TSmartToolForm(TSmartToolFrame* frame, int number, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame), number_(number) {
+  setAttribute(Qt::WA_AlwaysShowToolTips);
+  auto* magnet = new TMagnetForm(this);
+  if (frame && frame->Main()) {
+    TMainForm* main = frame->Main();
+    magnet->AddPartner(main);
+    magnet->Enabled = [main] { return true; };
+    magnet->AddInsideArea([main] {
+      QWidget* view = reinterpret_cast<QWidget*>(main->View());
+      if (!view || !view->isVisible()) return QRect();
+      return QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+    });
+  }
+  frame_->RegisterTool(this);
+}
+
+bool TSmartToolForm::IsActiveTool() const { return frame_ && frame_->ActiveTool() == number_; }
+TMainForm* TSmartToolForm::Main() const { return frame_->Main(); }
+TDIB& TSmartToolForm::Source() const { return Main()->SourceImage(); }
+TDIB& TSmartToolForm::Result() const { return Main()->ResultImage(); }
+void TSmartToolForm::ShowResult() const { Main()->ShowResult(); }
+void TSmartToolForm::SetProgress(double fraction) const { Main()->SetProgress(fraction); }
+void TSmartToolForm::ShowStatus(int panel, const QString& text) const { Main()->ShowStatus(panel, text); }
+
+void TSmartToolForm::ChangeRefresh() {
+  if (!frame_->LastPreviewSlow()) Calculate();
+}
+
+void TSmartToolForm::ScrollRefresh(int code) {
+  if (frame_->LastPreviewSlow() && IsFinishingScroll(code)) Calculate();
+}
+
+void TSmartToolForm::ChoiceRefresh() {
+  frame_->LastPreviewDuration = TSmartToolFrame::LivePreviewLimit + 1;
+  Calculate();
+}
+
+void TSmartToolForm::BeginPreview() {
+  cursorSet_ = frame_->LastPreviewSlow();
+  if (cursorSet_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  previewStart_ = Clock().elapsed();
+}
+
+void TSmartToolForm::EndPreview(bool computed) {
+  if (computed) ShowResult();
+  frame_->LastPreviewDuration = int(Clock().elapsed() - previewStart_);
+  if (cursorSet_) QApplication::restoreOverrideCursor();
+  cursorSet_ = false;
+}
+
+void TSmartToolForm::AddOkCancel(QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  OkButton = new QPushButton(QStringLiteral("OK"), this);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  OkButton->setToolTip(QStringLiteral("OK"));
+  CancelButton->setToolTip(QStringLiteral("Cancel"));
+  OkButton->setProperty("tag", kToolOkTag);
+  CancelButton->setProperty("tag", kToolCancelTag);
+  OkButton->setDefault(true);
+  row->addStretch(1);
+  row->addWidget(OkButton);
+  row->addWidget(CancelButton);
+  layout->addLayout(row);
+  connect(OkButton, &QPushButton::clicked, this, [this] { OKSpeedButtonClick(kToolOkTag); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { OKSpeedButtonClick(kToolCancelTag); });
+}
+
+void TSmartToolForm::OKSpeedButtonClick(int tag) { frame_->OkCancel(tag); }
+
+// Closing the window counts as Cancel.
+void TSmartToolForm::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (IsActiveTool())
+    frame_->OkCancel(kToolCancelTag);
+  else
+    hide();
+}
+
+void TSmartToolForm::showEvent(QShowEvent* e) {
+  if (frame_->ToolPositionSet) move(frame_->ToolPosition);
+  QWidget::showEvent(e);
+}
+
+void TSmartToolForm::hideEvent(QHideEvent* e) {
+  frame_->ToolPosition = pos();
+  frame_->ToolPositionSet = true;
+  if (TTarnimWindowSettings* entry = HasApplicationSettings() ? WindowEntry("tools") : nullptr) {
+    entry->Position.X = pos().x();
+    entry->Position.Y = pos().y();
+  }
+  QWidget::hideEvent(e);
+}
+
+void TSmartToolForm::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
+
+// ---------------------------------------------------------------- TSmartToolFrame
+
+TSmartToolFrame::TSmartToolFrame(TMainForm* main) : QObject(main), main_(main) {}
+
+TSmartToolFrame::~TSmartToolFrame() {
+  if (g_frame == this) g_frame = nullptr;
+  if (main_ && main_->ToolFrame() == this) main_->SetToolFrame(nullptr);
+}
+
+void TSmartToolFrame::RegisterTool(TSmartToolForm* tool) {
+  const int n = tool->ToolNumber();
+  if (n < 0 || n >= kToolCount) return;
+  tools_[size_t(n)] = tool;
+  if (main_) main_->RegisterTool(n, tool);
+}
+
+TSmartToolForm* TSmartToolFrame::Tool(int number) const {
+  return number >= 0 && number < kToolCount ? tools_[size_t(number)].data() : nullptr;
+}
+
+TSmartToolForm* TSmartToolFrame::Active() const { return Tool(active_); }
+
+TFadeForm* TSmartToolFrame::FadeTool() const { return qobject_cast<TFadeForm*>(Tool(toolFade)); }
+
+int TSmartToolFrame::ActiveSubCommand() const { return Active() ? Active()->SubCommand() : 0; }
+
+void TSmartToolFrame::ActivateTool(int number, int sub) {
+  TSmartToolForm* tool = Tool(number);
+  if (!tool || main_->SourceImage().Empty()) return;
+  TSmartToolForm* previous = Active();
+  if (previous) {
+    previous->ToolDeactivated();
+    if (previous != tool) previous->hide();
+  }
+  active_ = number;
+  if (cropWindow_) cropWindow_->hide();
+  if (sub > 0) tool->SetSubCommand(sub);
+  tool->show();
+  tool->raise();
+  SourceChanged();
+  if (imageWindow_) {
+    imageWindow_->SetRepeatEnabled(true);
+    imageWindow_->SetPickCursor(tool->WantsPickCursor());
+  }
+  tool->ToolActivated();
+  RefreshResult();
+}
+
+void TSmartToolFrame::OkCancel(int tag) {
+  if (TSmartToolForm* tool = Active()) tool->hide();
+  CloseTool(tag);
+}
+
+void TSmartToolFrame::CloseTool(int tag) {
+  if (cropWindow_) cropWindow_->hide();
+  TSmartToolForm* tool = Active();
+  if (tool) tool->ToolDeactivated();
+  const bool hasSource = !main_->SourceImage().Empty();
+  if (hasSource && tool) {
+    active_ = -1;
+    if (tag == kToolOkTag) {
+      main_->ApplyResult();
+    } else {
+      main_->ShowSource();
+    }
+  }
+  active_ = -1;
+  SourceChanged();
+  if (imageWindow_) {
+    imageWindow_->SetPickCursor(false);
+    imageWindow_->SetRepeatEnabled(false);
+  }
+  main_->SetProgress(0);
+  main_->UpdateActions();
+}
+
+void TSmartToolFrame::Repeat() {
+  if (!Active() || main_->SourceImage().Empty()) return;
+  main_->ApplyResult();
+  RefreshResult();
+  main_->UpdateActions();
+}
+
+void TSmartToolFrame::RefreshResult() {
+  LastPreviewDuration = LivePreviewLimit + 1;
+  if (main_->SourceImage().Empty()) return;
+  if (TSmartToolForm* tool = Active()) {
+    try {
+      tool->Calculate();
+    } catch (const std::exception& e) {
+      // The frame keeps the previous result image.
+      ShowMessage(QString::fromUtf8(e.what()));
+    }
+  } else {
+    main_->ShowSource();
+  }
+}
+
+void TSmartToolFrame::SourceChanged() {
+  if (main_->SourceImage().Empty()) {
+    if (imageWindow_) imageWindow_->SetPicture(TDIB());
+    main_->ResultImage().Assign(nullptr);
+    main_->ShowResult();
+    return;
+  }
+  if (cropWindow_ && cropWindow_->isVisible()) cropWindow_->ShowSource();
+  for (auto& tool : tools_)
+    if (tool) tool->ToolSourceChanged();
+  RefreshImageWindow();
+}
+
+void TSmartToolFrame::RefreshImageWindow() {
+  if (!imageWindow_) return;
+  TSmartToolForm* tool = Active();
+  if (tool && tool->HasThumbnail()) {
+    imageWindow_->SetPicture(tool->Thumbnail());
+    return;
+  }
+  const TDIB& source = main_->SourceImage();
+  TFadeForm* fade = FadeTool();
+  if (!fade || source.Empty()) {
+    imageWindow_->SetPicture(source);
+    return;
+  }
+  imageWindow_->SetPicture(source, fade->CropRect);
+}
+
+void TSmartToolFrame::HideActiveTool() {
+  if (TSmartToolForm* tool = Active()) tool->hide();
+}
+
+// ---------------------------------------------------------------- installation
+
+TSmartToolFrame* InstallToolFrame(TMainForm* main) {
+  auto* frame = new TSmartToolFrame(main);
+  g_frame = frame;
+  auto* image = new TSourceForm(frame, main);
+  frame->SetImageWindow(image);
+  main->RegisterImageWindow(image);
+  auto* fade = new TFadeForm(frame, main);
+  new TScrollForm(frame, main);
+  frame->SetCropWindow(new TCropForm(frame, fade, main));
+
+  // Tool windows start at (main left - Image width, main top + Image height),
+  // which is also the first shared position; a stored "tools" entry wins.
+  const QRect m = main->frameGeometry();
+  frame->ToolPosition =
+      QPoint(m.left() - image->frameGeometry().width(), m.top() + image->frameGeometry().height());
+  frame->ToolPositionSet = true;
+  if (HasApplicationSettings()) {
+    TTarnimWindowSettings* entry = WindowEntry("tools");
+    if (entry && entry->WasRead) {
+      QRect wa = main->screen() ? main->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+      int x = entry->Position.X, y = entry->Position.Y;
+      if (x < wa.left()) x = wa.left();
+      if (x > wa.right() - image->width()) x = wa.right() - image->width();
+      if (y < wa.top()) y = wa.top();
+      if (y > wa.bottom() - 100) y = wa.bottom() - 100;
+      frame->ToolPosition = QPoint(x, y);
+    }
+  }
+  // The main window snaps to the work area and, outside, to the Image window.
+  auto* magnet = new TMagnetForm(main, kMainMagnetDistance);
+  magnet->AddPartner(image);
+  auto* imageMagnet = new TMagnetForm(image);
+  imageMagnet->AddPartner(main);
+
+  main->SetToolFrame(frame);
+  QObject::connect(main, &TMainForm::UndoCountsChanged, image, &TSourceForm::ShowUndoCounts);
+  QObject::connect(main, &TMainForm::CurrentDocumentChanged, image,
+                   [image, main] { image->ShowStatus(main); });
+  return frame;
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The tool frame: the base class of tool windows (TSmartToolForm) and the
+// frame that opens, previews, commits and discards their work
+// (TSmartToolFrame, installed into the main window as its TToolFrame).
+//
+// Previews run on the user-interface thread. The frame times each one;
+// slider handlers recompute continuously while the last preview took at
+// most LivePreviewLimit milliseconds, and otherwise only when the user ends
+// an action (line step, thumb released, end of scroll).
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+#include "image/dib.h"
+#include "shell/MainForm.h"
+#include "shell/core/toolsettings.h"
+
+class QPushButton;
+class QStatusBar;
+class QBoxLayout;
+class TSmartToolFrame;
+class TSourceForm;
+class TCropForm;
+class TFadeForm;
+class TMagnetForm;
+
+// The Cancel button's tag (any tag but kToolOkTag cancels).
+constexpr int kToolCancelTag = 1;
+
+class TSmartToolForm : public QWidget {
+  Q_OBJECT
+ public:
+  TSmartToolForm(TSmartToolFrame* frame, int number, QWidget* parent);
+
+  int ToolNumber() const { return number_; }
+  TSmartToolFrame* Frame() const { return frame_; }
+  bool IsActiveTool() const;
+
+  // Computes the preview from the source image into the result image and
+  // shows it. Does nothing unless this is the active tool.
+  virtual void Calculate() {}
+  // The settings object of tool-settings files; no tool has one.
+  virtual TToolSettingsObject* GetSettings() { return nullptr; }
+  virtual TToolSettingsObject* CloneSettings() { return nullptr; }
+  virtual void SettingsLoaded() {}
+  // The tool's share of the frame's SourceChanged.
+  virtual void ToolSourceChanged() {}
+  // The page a filter or generator shows (its choice + 1); 0 for others.
+  virtual int SubCommand() const { return 0; }
+  virtual void SetSubCommand(int) {}
+  // Called when the tool becomes active and when it stops being active.
+  virtual void ToolActivated() {}
+  virtual void ToolDeactivated() {}
+  // What the Image window shows instead of the fade tool's crop while this
+  // tool is active (add image: its second picture; stereogram: depth map).
+  virtual bool HasThumbnail() const { return false; }
+  virtual TDIB Thumbnail() const { return {}; }
+  // The circle cursor on the Image window's picture (colour picking).
+  virtual bool WantsPickCursor() const { return false; }
+  // Pointer on the Image window's picture while this tool is active: code 0
+  // press, 1 move with the left button held, 2 release; (x, y) in widget
+  // pixels, imageRect the drawn picture's rectangle.
+  virtual void SourcePointer(int code, QPoint p, QRect imageRect) {}
+
+  // The live-preview rule for handlers of continuous changes (slider change
+  // events), of scroll events, and of discrete choices.
+  void ChangeRefresh();
+  void ScrollRefresh(int code);
+  void ChoiceRefresh();
+
+ protected:
+  // For Calculate: lets the compute function run timed, with the hourglass
+  // when the last preview was slow; shows the result when it returns true.
+  template <typename F>
+  void TimedPreview(F&& compute);
+  void BeginPreview();
+  void EndPreview(bool computed);
+
+  TMainForm* Main() const;
+  TDIB& Source() const;
+  TDIB& Result() const;
+  void ShowResult() const;
+  void SetProgress(double fraction) const;
+  void ShowStatus(int panel, const QString& text) const;
+  // The OK (tag 23) and Cancel (tag 1) buttons, added to layout.
+  void AddOkCancel(QBoxLayout* layout);
+  void OKSpeedButtonClick(int tag);
+
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+ private:
+  TSmartToolFrame* frame_;
+  int number_;
+  qint64 previewStart_ = 0;
+  bool cursorSet_ = false;
+};
+
+class TSmartToolFrame : public QObject, public TToolFrame {
+  Q_OBJECT
+ public:
+  explicit TSmartToolFrame(TMainForm* main);
+  ~TSmartToolFrame() override;
+
+  TMainForm* Main() const { return main_; }
+  void RegisterTool(TSmartToolForm* tool);
+  TSmartToolForm* Tool(int number) const;
+  TSmartToolForm* Active() const;
+  void SetImageWindow(TSourceForm* window) { imageWindow_ = window; }
+  TSourceForm* ImageWindow() const { return imageWindow_; }
+  void SetCropWindow(TCropForm* window) { cropWindow_ = window; }
+  TCropForm* CropWindow() const { return cropWindow_; }
+  TFadeForm* FadeTool() const;
+
+  // TToolFrame
+  void ActivateTool(int number, int sub) override;
+  void CloseTool(int tag) override;
+  void Repeat() override;
+  void SourceChanged() override;
+  void RefreshResult() override;
+  int ActiveTool() const override { return active_; }
+  int ActiveSubCommand() const override;
+  void HideActiveTool() override;
+
+  // OK and Cancel of a tool window: hide it, then CloseTool(tag).
+  void OkCancel(int tag);
+  // The Image window shows what the active tool wants, or the fade tool's
+  // crop of the source image.
+  void RefreshImageWindow();
+
+  int LastPreviewDuration = 0;
+  static constexpr int LivePreviewLimit = 200;
+  bool LastPreviewSlow() const { return LastPreviewDuration > LivePreviewLimit; }
+  // Where every tool window is shown; updated when one is hidden.
+  QPoint ToolPosition;
+  bool ToolPositionSet = false;
+  // Tool windows snap to the Image window, the main window and its view.
+  void SnapToolWindow(QWidget* window);
+
+ private:
+  TMainForm* main_;
+  std::array<QPointer<TSmartToolForm>, kToolCount> tools_{};
+  TSourceForm* imageWindow_ = nullptr;
+  TCropForm* cropWindow_ = nullptr;
+  int active_ = -1;
+};
+
+// The installed frame (nullptr before InstallToolFrame).
+TSmartToolFrame* ToolFrame();
+// Creates the frame, the "Image" window and the tool windows of this area,
+// registers them with the main window and installs the frame; restores the
+// shared tool position from the settings' "tools" entry when it was read.
+TSmartToolFrame* InstallToolFrame(TMainForm* main);
+
+template <typename F>
+void TSmartToolForm::TimedPreview(F&& compute) {
+  if (!IsActiveTool()) return;
+  BeginPreview();
+  bool computed = false;
+  try {
+    computed = compute();
+  } catch (...) {
+    EndPreview(false);
+    throw;
+  }
+  EndPreview(computed);
+}
