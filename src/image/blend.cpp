@@ -1,7 +1,9 @@
 // Channel functions and row kernels of the blend modes. The functors and
 // kernels live in blend_lanes.h, compiled here once for the baseline
-// instruction set and, on x86-64, once more for AVX2, chosen at run time.
-// Both give identical results (the tests run both).
+// instruction set and, on x86-64, once more for AVX2 and for AVX-512 (BW);
+// the widest the processor has is chosen at run time. "Interpolation" looks
+// its table up with AVX-512 VBMI byte permutes where present. Every variant
+// gives the same results (the tests run each one).
 #include "image/blend.h"
 
 #include <algorithm>
