@@ -6,15 +6,8 @@
 
 #include "common/sine.h"
 
-namespace {
-
-int Clamp(int v, const TFlagSetting& s) { return std::clamp(v, s.Min, s.Max); }
-
-// Checkerboard grey of display pixel (x, y): 8 x 8 squares of 192 and 128.
-inline uint8_t CheckerGrey(int x, int y) { return (((x >> 3) ^ (y >> 3)) & 1) ? 192 : 128; }
-
 // Everything RenderFrame derives once per frame (the frame set-up).
-struct TFrameSetup {
+struct TFlagFrameSetup {
   int sw = 0, sh = 0;    // source size
   int W = 0, H = 0;      // display size
   int scale = 1024;      // source pixels per display pixel, times 1024
@@ -30,12 +23,29 @@ struct TFrameSetup {
   const uint8_t* srcTop = nullptr;  // row 0 of the source
   ptrdiff_t srcStride = 0;          // from one row to the next one down
   const std::array<std::array<uint8_t, 256>, 33>* light = nullptr;
+  const int16_t* bumpMap = nullptr;  // bump of every source pixel, when cached
 };
+
+namespace {
+
+int Clamp(int v, const TFlagSetting& s) { return std::clamp(v, s.Min, s.Max); }
+
+// Checkerboard grey of display pixel (x, y): 8 x 8 squares of 192 and 128.
+inline uint8_t CheckerGrey(int x, int y) { return (((x >> 3) ^ (y >> 3)) & 1) ? 192 : 128; }
+
+// The woven bump pattern at source pixel (X, Y). Only the low 12 bits of
+// the angles count, so unsigned wrap-around is harmless.
+inline int Bump(const TFlagFrameSetup& s, uint32_t X, uint32_t Y) {
+  return ScaledSin(int32_t(X * uint32_t(s.b1) + Y * uint32_t(s.b2)), s.bumpAmp) +
+         ScaledSin(int32_t(X * uint32_t(s.b4) + Y * uint32_t(s.b3)), s.bumpAmp) +
+         ScaledCos(int32_t(Y * uint32_t(s.b2) + X * uint32_t(s.b3)), s.bumpAmp) +
+         ScaledCos(int32_t(Y * uint32_t(s.b4) + X * uint32_t(s.b1)), s.bumpAmp);
+}
 
 // One sample at fine position (u, v). Returns false when it falls outside
 // the picture; otherwise stores the shaded blue, green and red.
 template <int A, bool Radial>
-inline bool Sample(const TFrameSetup& s, int u, int v, int& b, int& g, int& r) {
+inline bool Sample(const TFlagFrameSetup& s, int u, int v, int& b, int& g, int& r) {
   int a;
   double d = 0;
   if constexpr (Radial) {
@@ -52,13 +62,9 @@ inline bool Sample(const TFrameSetup& s, int u, int v, int& b, int& g, int& r) {
   const int sX = int((int64_t(u - s.zx * (1 << A)) * z) >> (A + 10)) + s.sx0;
   const int sY = int((int64_t(v - s.zy * (1 << A)) * z) >> (A + 10)) + s.sy0;
   if (sX < 0 || sX >= s.sw || sY < 0 || sY >= s.sh) return false;
-  const uint32_t X = uint32_t(sX), Y = uint32_t(sY);
-  // The bump pattern is fixed to the picture; only the low 12 bits of the
-  // angles count, so unsigned wrap-around is harmless.
-  const int bump = ScaledSin(int32_t(X * uint32_t(s.b1) + Y * uint32_t(s.b2)), s.bumpAmp) +
-                   ScaledSin(int32_t(X * uint32_t(s.b4) + Y * uint32_t(s.b3)), s.bumpAmp) +
-                   ScaledCos(int32_t(Y * uint32_t(s.b2) + X * uint32_t(s.b3)), s.bumpAmp) +
-                   ScaledCos(int32_t(Y * uint32_t(s.b4) + X * uint32_t(s.b1)), s.bumpAmp);
+  // The bump pattern is fixed to the picture.
+  const int bump =
+      s.bumpMap ? s.bumpMap[size_t(sY) * size_t(s.sw) + size_t(sX)] : Bump(s, uint32_t(sX), uint32_t(sY));
   int l = ScaledCos(a + bump, 16);
   if constexpr (Radial) l = int(std::trunc(double(l) * double(s.ry - v) / (d + 0.001)));
   const uint8_t* row = (*s.light)[16 - l].data();
@@ -71,12 +77,16 @@ inline bool Sample(const TFrameSetup& s, int u, int v, int& b, int& g, int& r) {
 
 // Renders the whole frame; returns whether any pixel showed the outside.
 template <int A, bool Radial>
-bool RenderRows(const TFrameSetup& s, TDIB& image, TDIB& mask) {
+bool RenderRows(const TFlagFrameSetup& s, TDIB& image, TDIB& mask) {
   bool anyOutside = false;
   constexpr int n = 1 << A;
   for (int y = 0; y < s.H; ++y) {
     uint8_t* out = image.ScanLine(y);
     uint8_t* m = mask.ScanLine(y);
+    // New pictures are not cleared; the row padding is, so that equal frames
+    // are equal files.
+    std::fill(out + 3 * s.W, out + image.RowBytes(), uint8_t(0));
+    std::fill(m + s.W, m + mask.RowBytes(), uint8_t(0));
     for (int x = 0; x < s.W; ++x, out += 3) {
       int b, g, r;
       if constexpr (A == 0) {
@@ -174,6 +184,7 @@ bool TFlagModel::SetPicture(const TDIB& texted) {
   TDIB copy = texted;
   if (copy.BitCount() != 24) copy.SetBitCount(24);
   source_ = copy;
+  bumpValid_ = false;
   ResetFrames();
   return true;
 }
@@ -229,7 +240,7 @@ void TFlagModel::RenderFrame(int index, int phase) {
   if (index < 0 || index >= kMaxFrames) return;
   Status("Rendering frame #" + std::to_string(index + 1));
   const TFlagParams& p = params_;
-  TFrameSetup s;
+  TFlagFrameSetup s;
   s.W = width_;
   s.H = height_;
   // An empty source (no picture yet) renders as all outside.
@@ -272,6 +283,7 @@ void TFlagModel::RenderFrame(int index, int phase) {
     s.srcStride = -ptrdiff_t(source_.RowBytes());  // rows are stored bottom-up
   }
   s.light = &light_;
+  s.bumpMap = haveSource ? BumpMap(s) : nullptr;
 
   TDIB image(s.W, s.H, 24);
   TDIB mask(s.W, s.H, 8);
@@ -301,6 +313,23 @@ void TFlagModel::RenderFrame(int index, int phase) {
   masks_[index] = std::move(mask);
   transparent_[index] = anyOutside && p.Transparent;
   rendered_[index] = true;
+}
+
+const int16_t* TFlagModel::BumpMap(const TFlagFrameSetup& s) {
+  // The pattern depends on the picture and on the frame set-up's bump
+  // numbers, which all frames of one setting share: computed once, it saves
+  // four table look-ups per sample. Huge pictures are not cached.
+  if (int64_t(s.sw) * s.sh > bumpCacheLimit_) return nullptr;
+  const std::array<int, 5> key = {s.b1, s.b2, s.b3, s.b4, s.bumpAmp};
+  if (!bumpValid_ || key != bumpKey_) {
+    bump_.resize(size_t(s.sw) * size_t(s.sh));
+    int16_t* out = bump_.data();
+    for (int y = 0; y < s.sh; ++y)
+      for (int x = 0; x < s.sw; ++x) *out++ = int16_t(Bump(s, uint32_t(x), uint32_t(y)));
+    bumpKey_ = key;
+    bumpValid_ = true;
+  }
+  return bump_.data();
 }
 
 void TFlagModel::RenderMissingFrames() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/types.h"
 #include "image/dib.h"
@@ -93,6 +94,8 @@ TPoint SpotFromClick(int x, int y, int w, int h);
 // Top-left corner of the 12 x 24 spot marker for the spot in a w x h area.
 TPoint SpotMarkerPosition(int spotX, int spotY, int w, int h);
 
+struct TFlagFrameSetup;
+
 class TFlagModel {
  public:
   TFlagModel();
@@ -156,12 +159,20 @@ class TFlagModel {
   // True when the spot marker is to be drawn now; counts one draw down.
   bool TakePinDraw();
 
+  // Pictures of up to this many pixels keep their bump pattern between
+  // frames (2 bytes a pixel); larger ones compute it per sample. Same result.
+  void SetBumpCacheLimit(int64_t pixels) {
+    bumpCacheLimit_ = pixels;
+    bumpValid_ = false;
+  }
+
   // The control window's status text ("Rendering frame #3", ...), and the
   // flag window's ("150 x 97"). Both optional.
   std::function<void(const std::string&)> OnStatus;
   std::function<void(const std::string&)> OnDisplayStatus;
 
  private:
+  const int16_t* BumpMap(const TFlagFrameSetup& s);
   void Status(const std::string& s) {
     if (OnStatus) OnStatus(s);
   }
@@ -179,4 +190,8 @@ class TFlagModel {
   std::array<bool, kMaxFrames> rendered_{};
   std::array<bool, kMaxFrames> transparent_{};
   TDIB work_;
+  std::vector<int16_t> bump_;  // bump pattern per source pixel
+  std::array<int, 5> bumpKey_{};
+  bool bumpValid_ = false;
+  int64_t bumpCacheLimit_ = int64_t(1) << 22;
 };

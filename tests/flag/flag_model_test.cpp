@@ -487,3 +487,33 @@ TEST(FlagModel, InvertBrightnessSwapsDarkAndBright) {
       ASSERT_EQ(Px(inverted, 0, x, y), Shade(plain, 32, pic.GetPixel(x, y)));
     }
 }
+
+// The bump pattern kept between frames gives the same frames as the one
+// computed per sample (used for huge pictures).
+TEST(FlagModel, CachedBumpPatternIsExact) {
+  for (bool radial : {false, true}) {
+    TFlagModel cached, direct;
+    direct.SetBumpCacheLimit(0);
+    TFlagParams p;
+    p.Radial = radial;
+    p.Antialiasing = 1;
+    p.BumpIntensity = 80;
+    p.BumpFrequency = 70;
+    p.Frames = 3;
+    for (TFlagModel* m : {&cached, &direct}) {
+      m->SetParams(p);
+      m->SetDisplaySize(70, 50);
+      m->SetPicture(Gradient(90, 60));
+      m->RenderMissingFrames();
+    }
+    for (int f = 0; f < 3; ++f)
+      EXPECT_EQ(cached.FrameImage(f).SaveToBytes(), direct.FrameImage(f).SaveToBytes()) << radial << f;
+    // A new bump frequency renews the cached pattern.
+    p.BumpFrequency = 10;
+    cached.SetParams(p);
+    direct.SetParams(p);
+    cached.RenderFrame(0, 0);
+    direct.RenderFrame(0, 0);
+    EXPECT_EQ(cached.FrameImage(0).SaveToBytes(), direct.FrameImage(0).SaveToBytes());
+  }
+}
