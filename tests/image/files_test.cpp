@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -286,6 +287,45 @@ TEST(ImageFiles, GifFirstFrameAtItsPlaceTransparentIndexBlack) {
   const TColor expected[2][4] = {{0, RGB(10, 20, 30), 0, 0}, {0, RGB(0, 0, 255), RGB(10, 20, 30), 0}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(loaded.GetPixel(x, y), expected[y][x]) << x << "," << y;
+}
+
+// Big enough that the TIFF reader works in several bands of rows; stored
+// top-down and bottom-up.
+TEST(ImageFiles, TiffInBandsKeepsRowOrder) {
+  TTempDir dir;
+  const int w = 2048, h = 2100;
+  auto expected = [](int x, int y) { return RGB(y & 255, y >> 8, x & 255); };
+  for (int orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTLEFT}) {
+    const std::string name = dir / ("band" + std::to_string(orientation) + ".tif");
+    TIFF* tif = TIFFOpen(name.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int r = 0; r < h; ++r) {
+      const int y = orientation == ORIENTATION_TOPLEFT ? r : h - 1 - r;
+      for (int x = 0; x < w; ++x) {
+        const TColor c = expected(x, y);
+        row[3 * x] = uint8_t(GetRValue(c)), row[3 * x + 1] = uint8_t(GetGValue(c)),
+                row[3 * x + 2] = uint8_t(GetBValue(c));
+      }
+      ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(r), 0), 1);
+    }
+    TIFFClose(tif);
+    TDIB loaded;
+    ASSERT_TRUE(LoadPicture(name, loaded)) << orientation;
+    ASSERT_EQ(loaded.Height(), h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; x += 97) wrong += loaded.GetPixel(x, y) != expected(x, y);
+    EXPECT_EQ(wrong, 0) << "orientation " << orientation;
+  }
 }
 
 TEST(ImageFiles, GreyPictureTakesTheNearestGrey) {

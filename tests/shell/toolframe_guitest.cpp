@@ -1,0 +1,384 @@
+// The tool frame through the real windows, offscreen: the road of one edit
+// (open, fade tool, slider, OK, Repeat, Cancel, switching tools, save), the
+// live-preview rule, the Image window, shift edges and the crop window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "image/files.h"
+#include "image/userimage.h"
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
+#include "shell/SourceForm.h"
+#include "shell/WallPaper.h"
+#include "shell/core/settings.h"
+#include "shell/widgets/NiceScrollBar.h"
+#include "tools/seamless/CropForm.h"
+#include "tools/seamless/FadeForm.h"
+#include "tools/seamless/ScrollForm.h"
+#include "tools/seamless/fade.h"
+#include "tools/seamless/shift.h"
+
+namespace {
+
+TDIB Pattern(int w, int h) {
+  TDIB d(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
+  return d;
+}
+
+bool SamePixels(const TDIB& a, const TDIB& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+TDIB Faded(const TDIB& source, FadeParams p, TRect crop = {}) {
+  if (crop.IsEmpty()) crop = Rect(0, 0, source.Width(), source.Height());
+  TDIB r;
+  EXPECT_TRUE(ComputeFade(source, crop, p, r));
+  return r;
+}
+
+TDIB Copy(const TDIB& d) {
+  TDIB c(d);
+  c.MakeUnique();
+  return c;
+}
+
+}  // namespace
+
+class ToolFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = std::make_unique<TApplicationSettings>();
+    SetApplicationSettings(settings_.get());
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    frame_ = InstallToolFrame(form_.get());
+    fade_ = qobject_cast<TFadeForm*>(frame_->Tool(toolFade));
+    shift_ = qobject_cast<TScrollForm*>(frame_->Tool(toolShiftEdges));
+    ASSERT_TRUE(fade_ && shift_ && frame_->ImageWindow() && frame_->CropWindow());
+    ASSERT_TRUE(dir_.isValid());
+    QDir::setCurrent(dir_.path());
+  }
+  void TearDown() override {
+    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
+    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
+    form_->SetToolFrame(nullptr);
+    form_.reset();
+    SetApplicationSettings(nullptr);
+  }
+  void Open(const TDIB& picture, const char* name = "road.bmp") {
+    const QString path = dir_.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
+    ASSERT_TRUE(form_->OpenFile(path));
+  }
+  TDIB& Source() { return form_->SourceImage(); }
+  TDIB& Result() { return form_->ResultImage(); }
+  QPushButton* OkOf(QWidget* tool) {
+    for (QPushButton* b : tool->findChildren<QPushButton*>())
+      if (b->property("tag").toInt() == kToolOkTag) return b;
+    return nullptr;
+  }
+  QPushButton* CancelOf(QWidget* tool) {
+    for (QPushButton* b : tool->findChildren<QPushButton*>())
+      if (b->property("tag").toInt() == kToolCancelTag) return b;
+    return nullptr;
+  }
+
+  std::unique_ptr<TApplicationSettings> settings_;
+  std::unique_ptr<TMainForm> form_;
+  TSmartToolFrame* frame_ = nullptr;
+  TFadeForm* fade_ = nullptr;
+  TScrollForm* shift_ = nullptr;
+  QTemporaryDir dir_;
+};
+
+TEST_F(ToolFrameTest, RoadOfOneEdit) {
+  const TDIB original = Pattern(41, 33);
+  Open(original);
+  ASSERT_EQ(form_->UndoCount(), 0);
+
+  // The fade tool opens with its preview.
+  form_->ToolCommand(0);
+  ASSERT_EQ(frame_->ActiveTool(), toolFade);
+  EXPECT_TRUE(fade_->isVisible());
+  EXPECT_EQ(fade_->windowTitle(), "Tessly");
+  EXPECT_TRUE(frame_->ImageWindow()->GrabButton()->isEnabled());
+  EXPECT_TRUE(SamePixels(Result(), Faded(original, FadeParams())));
+  EXPECT_TRUE(SamePixels(Source(), original));
+  EXPECT_FALSE(fade_->StaticXNiceScrollBar->isEnabled());
+
+  // Static area on, then a slider moved: the preview follows (fast tool).
+  fade_->AreaCheckBox->click();
+  EXPECT_TRUE(fade_->StaticXNiceScrollBar->isEnabled());
+  fade_->StaticXNiceScrollBar->SetPosition(70);
+  FadeParams p;
+  p.StaticArea = true;
+  p.FadeWidth = FadeBandFromPercent(70, 41);
+  p.FadeHeight = FadeBandFromPercent(50, 33);
+  const TDIB preview = Faded(original, p);
+  EXPECT_TRUE(SamePixels(Result(), preview));
+  EXPECT_EQ(fade_->StaticXNiceScrollBar->CaptionText(), "Static X: 70%");
+  EXPECT_EQ(form_->StatusText(0).left(7),
+            QStringLiteral("%1 x %2").arg(preview.Width()).arg(preview.Height()));
+  EXPECT_TRUE(SamePixels(Source(), original));  // previews never touch the source
+
+  // OK: exactly one undo step, the preview is the picture.
+  OkOf(fade_)->click();
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_FALSE(fade_->isVisible());
+  EXPECT_EQ(form_->UndoCount(), 1);
+  EXPECT_TRUE(SamePixels(Source(), preview));
+  EXPECT_FALSE(frame_->ImageWindow()->GrabButton()->isEnabled());
+  EXPECT_EQ(frame_->ImageWindow()->UndoButton()->text(), "Undo (1)");
+  EXPECT_EQ(frame_->ImageWindow()->RedoButton()->text(), "Redo");
+  form_->UndoCommand();
+  EXPECT_TRUE(SamePixels(Source(), original));
+  form_->RedoCommand();
+  EXPECT_TRUE(SamePixels(Source(), preview));
+
+  // Repeat twice: two steps, each on the picture produced before.
+  form_->ToolCommand(0);
+  TDIB expected = Copy(Source());
+  for (int i = 0; i < 2; ++i) {
+    FadeParams q = fade_->Params();
+    q.FadeWidth = FadeBandFromPercent(70, expected.Width());
+    q.FadeHeight = FadeBandFromPercent(50, expected.Height());
+    expected = Faded(expected, q);
+    frame_->ImageWindow()->GrabButton()->click();
+    EXPECT_EQ(form_->UndoCount(), 2 + i);
+    EXPECT_TRUE(SamePixels(Source(), expected)) << "repeat " << i;
+    EXPECT_EQ(frame_->ActiveTool(), toolFade);
+  }
+
+  // Cancel after several previews: document and history unchanged.
+  const TDIB before = Copy(Source());
+  const int undoBefore = form_->UndoCount();
+  for (int pos : {10, 90, 33, 64}) fade_->StaticXNiceScrollBar->SetPosition(pos);
+  fade_->XMirrorCheckBox->click();
+  EXPECT_FALSE(SamePixels(Result(), before));
+  CancelOf(fade_)->click();
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_EQ(form_->UndoCount(), undoBefore);
+  EXPECT_TRUE(SamePixels(Source(), before));
+  EXPECT_TRUE(Result().SharesWith(Source()));
+  fade_->XMirrorCheckBox->click();
+
+  // Switching tools commits the previous preview as one undo step.
+  form_->ToolCommand(0);
+  fade_->StaticXNiceScrollBar->SetPosition(40);
+  const TDIB switched = Copy(Result());
+  const bool borderLines = form_->View()->BorderLines();
+  form_->ToolCommand(4000);
+  EXPECT_EQ(frame_->ActiveTool(), toolShiftEdges);
+  EXPECT_FALSE(fade_->isVisible());
+  EXPECT_TRUE(shift_->isVisible());
+  EXPECT_EQ(form_->UndoCount(), undoBefore + 1);
+  EXPECT_TRUE(SamePixels(Source(), switched));
+  EXPECT_TRUE(form_->View()->BorderLines());  // switched on while shifting
+  // Opening the open tool again adds no step.
+  form_->ToolCommand(4000);
+  EXPECT_EQ(form_->UndoCount(), undoBefore + 1);
+  shift_->close();  // closing counts as Cancel
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_EQ(form_->View()->BorderLines(), borderLines);
+  EXPECT_EQ(form_->UndoCount(), undoBefore + 1);
+
+  // Save, and the file holds the picture.
+  const QString out = dir_.filePath("saved.bmp");
+  ASSERT_TRUE(form_->SaveAs(out));
+  EXPECT_FALSE(form_->CurrentDocument()->Modified);
+  TDIB back;
+  ASSERT_TRUE(LoadPicture(out.toStdString(), back));
+  EXPECT_TRUE(SamePixels(back, Source()));
+}
+
+// Slow previews wait for the end of an action; fast ones follow every change.
+TEST_F(ToolFrameTest, LivePreviewRule) {
+  const TDIB original = Pattern(30, 20);
+  Open(original);
+  form_->ToolCommand(0);
+  fade_->AreaCheckBox->click();
+  auto expectFor = [&](int pos) {
+    FadeParams p;
+    p.StaticArea = true;
+    p.FadeWidth = FadeBandFromPercent(pos, 30);
+    p.FadeHeight = FadeBandFromPercent(50, 20);
+    return Faded(original, p);
+  };
+  TNiceScrollBar* bar = fade_->StaticXNiceScrollBar;
+
+  frame_->LastPreviewDuration = 250;  // the last preview was slow
+  const TDIB shown = Copy(Result());
+  bar->SetPosition(80);
+  EXPECT_TRUE(SamePixels(Result(), shown)) << "a change while slow must not recompute";
+  emit bar->Scroll(scTrack);
+  EXPECT_TRUE(SamePixels(Result(), shown)) << "dragging must not recompute";
+  emit bar->Scroll(scPosition);  // thumb released
+  EXPECT_TRUE(SamePixels(Result(), expectFor(80)));
+  EXPECT_LE(frame_->LastPreviewDuration, TSmartToolFrame::LivePreviewLimit);
+
+  frame_->LastPreviewDuration = 150;  // fast: every change recomputes
+  bar->SetPosition(20);
+  EXPECT_TRUE(SamePixels(Result(), expectFor(20)));
+  emit bar->Scroll(scPosition);  // fast tools ignore scroll events
+  EXPECT_TRUE(SamePixels(Result(), expectFor(20)));
+
+  // A line step through the real scroll bar when slow: Change, then Scroll(1).
+  frame_->LastPreviewDuration = 250;
+  bar->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(bar->Position(), 21);
+  EXPECT_TRUE(SamePixels(Result(), expectFor(21)));
+}
+
+TEST_F(ToolFrameTest, NoDocumentNoTool) {
+  form_->ToolCommand(0);
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_FALSE(fade_->isVisible());
+}
+
+TEST_F(ToolFrameTest, ToolWindowsShareOnePosition) {
+  Open(Pattern(20, 20));
+  form_->ToolCommand(0);
+  fade_->move(fade_->pos() + QPoint(37, 21));
+  const QPoint where = fade_->pos();
+  form_->ToolCommand(4000);
+  EXPECT_EQ(shift_->pos(), where);
+  frame_->OkCancel(kToolCancelTag);
+}
+
+TEST_F(ToolFrameTest, ImageWindow) {
+  Open(Pattern(64, 48));
+  TSourceForm* image = frame_->ImageWindow();
+  image->show();
+  EXPECT_EQ(image->windowTitle(), "Image");
+  EXPECT_EQ(image->StatusText(), "64 x 48");
+  EXPECT_EQ(image->InImage()->Picture().size(), QSize(64, 48));
+  const int height = image->height();
+  image->close();
+  EXPECT_TRUE(image->isVisible());
+  EXPECT_LT(image->height(), height);
+  image->close();
+  EXPECT_EQ(image->height(), height);
+
+  // Pointing into the thumbnail sets the static area (right half mirrors).
+  form_->ToolCommand(0);
+  const QRect r(10, 10, 64, 48);  // drawn one to one
+  fade_->SetStaticFromPoint(QPoint(10 + 48, 10 + 12), r);
+  EXPECT_TRUE(fade_->AreaCheckBox->isChecked());
+  EXPECT_EQ(fade_->FadeWidth(), 16);
+  EXPECT_EQ(fade_->FadeHeight(), 12);
+  EXPECT_EQ(fade_->StaticXNiceScrollBar->Position(), (64 - 32) * 100 / 64);
+  fade_->SetStaticFromPoint(QPoint(10 + 16, 10 + 36), r);
+  EXPECT_EQ(fade_->FadeWidth(), 16);
+  EXPECT_EQ(fade_->FadeHeight(), 12);
+  FadeParams p = fade_->Params();
+  EXPECT_TRUE(SamePixels(Result(), Faded(Source(), p)));
+
+  // Both fades off: static area disabled, the result is the crop.
+  fade_->XFadeCheckBox->click();
+  fade_->YFadeCheckBox->click();
+  EXPECT_FALSE(fade_->AreaCheckBox->isEnabled());
+  EXPECT_FALSE(fade_->StaticXNiceScrollBar->isEnabled());
+  EXPECT_TRUE(SamePixels(Result(), Source()));
+  fade_->XFadeCheckBox->click();
+  fade_->YFadeCheckBox->click();
+}
+
+TEST_F(ToolFrameTest, ShiftEdges) {
+  const TDIB original = Pattern(101, 64);
+  Open(original);
+  form_->ToolCommand(4000);
+  EXPECT_EQ(shift_->windowTitle(), "Shift edges");
+  shift_->XNiceScrollBar->SetPosition(50);
+  EXPECT_EQ(shift_->ShiftX, 50);
+  EXPECT_EQ(Result().GetPixel(0, 3), original.GetPixel(50, 3));
+  EXPECT_EQ(Result().GetPixel(51, 3), original.GetPixel(0, 3));
+  EXPECT_EQ(shift_->StatusText(), "Edge: 50 / 0");
+  // Dragging the view 10 pixels down: previous - current = -10.
+  int dx = 0, dy = -10;
+  ASSERT_TRUE(form_->ViewScroll);
+  form_->ViewScroll(dx, dy, 1, 0, 0);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);  // consumed
+  EXPECT_EQ(shift_->ShiftY, 54);
+  EXPECT_EQ(shift_->YNiceScrollBar->Position(), 84);
+  TDIB expect;
+  ShiftImage(original, 50, 54, expect);
+  EXPECT_TRUE(SamePixels(Result(), expect));
+  OkOf(shift_)->click();
+  EXPECT_TRUE(SamePixels(Source(), expect));
+  EXPECT_FALSE(form_->ViewScroll);
+  // After the source changed the shifts are 0 again.
+  EXPECT_EQ(shift_->ShiftX, 0);
+  EXPECT_EQ(shift_->XNiceScrollBar->Position(), 0);
+}
+
+TEST_F(ToolFrameTest, CropWindow) {
+  const TDIB original = Pattern(256, 256);
+  Open(original);
+  form_->ToolCommand(0);
+  fade_->CropButton->click();
+  TCropForm* crop = frame_->CropWindow();
+  ASSERT_TRUE(crop->isVisible());
+  EXPECT_EQ(crop->windowTitle(), "Crop image");
+  EXPECT_EQ(crop->StatusText(0), "256 x 256");
+  EXPECT_EQ(crop->StatusText(1), "(0 / 0) - (255 / 255)");
+  // Grab the top-left corner and drag it.
+  crop->PointerPress(QPoint(1, 2), Qt::LeftButton);
+  EXPECT_EQ(crop->GrabbedHandle(), 0);
+  crop->PointerMove(QPoint(41, 32));
+  crop->PointerRelease(Qt::LeftButton);
+  EXPECT_EQ(fade_->CropRect, Rect(40, 30, 256, 256));
+  EXPECT_EQ(crop->StatusText(1), "(40 / 30) - (255 / 255)");
+  EXPECT_TRUE(SamePixels(Result(), Faded(original, fade_->Params(), Rect(40, 30, 256, 256))));
+  EXPECT_EQ(frame_->ImageWindow()->InImage()->Picture().size(), QSize(216, 226));
+  // Uncrop: the whole image again, the crop window hidden.
+  fade_->UncropButton->click();
+  EXPECT_FALSE(crop->isVisible());
+  EXPECT_EQ(fade_->CropRect, Rect(0, 0, 256, 256));
+  // A 2 x 2 crop is refused: the previous result stays.
+  fade_->CropButton->click();
+  const TDIB shown = Copy(Result());
+  fade_->CropRect = Rect(10, 10, 12, 12);
+  fade_->Calculate();
+  EXPECT_TRUE(SamePixels(Result(), shown));
+  CancelOf(fade_)->click();
+  EXPECT_FALSE(crop->isVisible());
+}
+
+// Renders the windows of one edit into PNG files for a look.
+TEST_F(ToolFrameTest, Screenshot) {
+  Open(Pattern(120, 90));
+  form_->ToolCommand(0);
+  fade_->AreaCheckBox->click();
+  frame_->ImageWindow()->show();
+  QApplication::processEvents();
+  const QString folder = QString::fromLocal8Bit(qgetenv("TESSLY_SCREENSHOT_DIR"));
+  if (folder.isEmpty()) GTEST_SKIP() << "set TESSLY_SCREENSHOT_DIR to keep the pictures";
+  EXPECT_TRUE(form_->grab().save(folder + "/main.png"));
+  EXPECT_TRUE(fade_->grab().save(folder + "/fade.png"));
+  EXPECT_TRUE(frame_->ImageWindow()->grab().save(folder + "/image.png"));
+  form_->ToolCommand(4000);
+  QApplication::processEvents();
+  EXPECT_TRUE(shift_->grab().save(folder + "/shift.png"));
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
+  QApplication::setApplicationName(QStringLiteral("Tessly"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
