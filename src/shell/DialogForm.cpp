@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 
+// The resources live in this static library; without this call the linker
+// would leave them out of the program.
+static void InitShellResources() { Q_INIT_RESOURCE(shell); }
+
 namespace {
 
 constexpr int kGap = 5;
@@ -23,6 +27,7 @@ int gLogoLoads = 0;
 const QPixmap& Logo() {
   static const QPixmap logo = [] {
     ++gLogoLoads;
+    InitShellResources();
     return QPixmap(QStringLiteral(":/LOGOTX"));
   }();
   return logo;

@@ -1,0 +1,174 @@
+// The message dialog driven offscreen: the row of buttons, the results of
+// each button, Escape, Enter and closing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "shell/DialogForm.h"
+
+namespace {
+
+// Runs action on the modal dialog as soon as it is shown.
+void WhenShown(std::function<void(TDialogForm&)> action) {
+  QTimer::singleShot(0, [action] {
+    auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    action(*dialog);
+  });
+}
+
+QPushButton* VisibleButton(TDialogForm& d, const QString& caption) {
+  for (QPushButton* b : d.findChildren<QPushButton*>())
+    if (b->isVisibleTo(&d) && b->text() == caption) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(DialogForm, FixedLayout) {
+  TDialogForm d;
+  EXPECT_EQ(d.size(), QSize(438, 116));
+  EXPECT_EQ(d.minimumSize(), d.maximumSize());
+  EXPECT_EQ(d.TextLabel->geometry(), QRect(112, 8, 321, 73));
+  EXPECT_TRUE(d.TextLabel->wordWrap());
+  EXPECT_EQ(d.TextLabel->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(d.MrWPaintBox->geometry(), QRect(8, 8, 100, 100));
+  EXPECT_EQ(d.OKButton->size(), QSize(75, 25));
+  EXPECT_TRUE(d.OKButton->isDefault());
+  EXPECT_EQ(d.windowTitle(), QApplication::applicationDisplayName());
+}
+
+struct TRowCase {
+  unsigned flags;
+  std::vector<std::pair<const char*, int>> visible;  // object name and left edge, left to right
+};
+
+TEST(DialogForm, RowIsCentredUnderTheText) {
+  const TRowCase cases[] = {
+      // a = 4 * 80 = 320: x = 112 + (321 - 320 - 5) div 2 = 110
+      {dfOK | dfCancel | dfYes | dfNo,
+       {{"YesButton", 110}, {"NoButton", 190}, {"OKButton", 270}, {"CancelButton", 350}}},
+      {dfOK, {{"OKButton", 230}}},
+      {dfYes | dfYesToAll | dfNo, {{"YesButton", 150}, {"YesToAllButton", 230}, {"NoButton", 310}}},
+      // 97 + 150 + 75 + 15 = 337: x = 112 + (-21) div 2 = 102 (truncated toward zero)
+      {dfRemind | dfProgress | dfYes, {{"RemindCheck", 102}, {"ProgressBar", 204}, {"YesButton", 359}}},
+      {dfAbort | dfSkip | dfRetry | dfOverwrite | dfRename,
+       {{"RenameButton", 70},
+        {"OverwriteButton", 150},
+        {"RetryButton", 230},
+        {"SkipButton", 310},
+        {"AbortButton", 390}}},
+  };
+  for (const TRowCase& c : cases) {
+    TDialogForm d;
+    d.ArrangeButtons(c.flags);
+    std::vector<QWidget*> shown;
+    for (QWidget* w : d.findChildren<QWidget*>())
+      if (w->isVisibleTo(&d) && w != d.TextLabel && w != d.MrWPaintBox && w->parent() == &d)
+        shown.push_back(w);
+    EXPECT_EQ(shown.size(), c.visible.size()) << c.flags;
+    for (const auto& [name, x] : c.visible) {
+      QWidget* w = d.findChild<QWidget*>(QLatin1String(name));
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_TRUE(w->isVisibleTo(&d)) << name;
+      EXPECT_EQ(w->x(), x) << c.flags << " " << name;
+    }
+  }
+}
+
+TEST(DialogForm, HiddenElementsStandAtTheCurrentPlace) {
+  TDialogForm d;
+  d.ArrangeButtons(dfOK);
+  EXPECT_FALSE(d.CancelButton->isVisibleTo(&d));
+  EXPECT_EQ(d.CancelButton->x(), 310);  // after OK at 230 + 80
+  EXPECT_EQ(d.YesButton->x(), 230);     // before OK: not advanced
+}
+
+TEST(DialogForm, EachButtonGivesItsResult) {
+  const struct {
+    unsigned flag;
+    const char* caption;
+    int result;
+  } cases[] = {
+      {dfOK, "&OK", 1},         {dfCancel, "&Cancel", 2},        {dfYes, "&Yes", 6},     {dfNo, "&No", 7},
+      {dfRename, "&Rename", 7}, {dfOverwrite, "O&verwrite", 6},  {dfRetry, "Re&try", 4}, {dfSkip, "&Skip", 5},
+      {dfAbort, "A&bort", 3},   {dfYesToAll, "Yes to &all", 10},
+  };
+  for (const auto& c : cases) {
+    WhenShown([&](TDialogForm& d) {
+      QPushButton* b = VisibleButton(d, QString::fromLatin1(c.caption));
+      ASSERT_NE(b, nullptr) << c.caption;
+      QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_EQ(AskButtons(QStringLiteral("Question"), QStringLiteral("Which?"), c.flag | dfCancel | dfOK),
+              c.result)
+        << c.caption;
+  }
+}
+
+TEST(DialogForm, EscapeAndClosingGiveCancel) {
+  WhenShown([](TDialogForm& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+  EXPECT_EQ(AskButtons(QStringLiteral("Text"), dfYes | dfNo), 2);
+  WhenShown([](TDialogForm& d) { d.close(); });
+  EXPECT_EQ(AskButtons(QStringLiteral("Text"), dfRetry | dfAbort), 2);
+  WhenShown([](TDialogForm& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+  EXPECT_FALSE(AskYesNo(QStringLiteral("Sure?")));
+  WhenShown([](TDialogForm& d) { QTest::mouseClick(d.YesButton, Qt::LeftButton); });
+  EXPECT_TRUE(AskYesNo(QStringLiteral("Caption"), QStringLiteral("Sure?")));
+}
+
+TEST(DialogForm, EnterPressesOKOnlyWhenShown) {
+  WhenShown([](TDialogForm& d) { QTest::keyClick(&d, Qt::Key_Return); });
+  EXPECT_EQ(AskButtons(QStringLiteral("Text"), dfOK | dfCancel), 1);
+  WhenShown([](TDialogForm& d) {
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());  // no default button: Enter does nothing
+    QTest::mouseClick(d.NoButton, Qt::LeftButton);
+  });
+  EXPECT_EQ(AskButtons(QStringLiteral("Text"), dfYes | dfNo), 7);
+}
+
+TEST(DialogForm, CaptionAndText) {
+  QString caption, text;
+  auto capture = [&](TDialogForm& d) {
+    caption = d.windowTitle();
+    text = d.TextLabel->text();
+    EXPECT_TRUE(d.OKButton->isVisible());
+    EXPECT_FALSE(d.CancelButton->isVisible());
+    d.OKButton->click();
+  };
+  WhenShown(capture);
+  ShowMessage(QStringLiteral("Clipboard is empty!"));
+  EXPECT_EQ(caption, QStringLiteral("Tessly"));
+  EXPECT_EQ(text, QStringLiteral("Clipboard is empty!"));
+  WhenShown(capture);
+  ShowMessage(QStringLiteral("Rippelo not found"), QStringLiteral("<b>not</b> bold"));
+  EXPECT_EQ(caption, QStringLiteral("Rippelo not found"));
+  EXPECT_EQ(text, QStringLiteral("<b>not</b> bold"));
+}
+
+TEST(DialogForm, LogoIsReadOnce) {
+  for (int i = 0; i < 3; ++i) {
+    TDialogForm d;
+    d.ArrangeButtons(dfOK);
+    const QImage shot = d.grab().toImage();
+    ASSERT_TRUE(d.MrWPaintBox->isVisibleTo(&d));
+    // The logo's dark frame sits at the paint box's corner.
+    EXPECT_EQ(shot.pixelColor(8, 8), QColor(30, 40, 70));
+  }
+  EXPECT_EQ(TDialogForm::LogoLoadCount(), 1);
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Tessly"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

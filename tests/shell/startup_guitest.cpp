@@ -1,0 +1,228 @@
+// Tessly's start-up and shutdown with the settings file in a temporary
+// config folder, the failure questions answered by the test, and window
+// placements applied to real windows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "shell/DialogForm.h"
+#include "shell/Settings.h"
+#include "shell/Startup.h"
+#include "shell/core/settingsfile.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& name, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(name).path());
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+}
+
+struct TAnswer {
+  QString caption, text;
+  int pressed = 0;  // 0: none shown
+};
+
+// Answers every dialog shown while the test runs with the next result of
+// results, recording what was asked.
+class TAnswering {
+ public:
+  explicit TAnswering(std::vector<int> results) : results_(std::move(results)) {
+    connect_ = QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+  std::vector<TAnswer> Asked;
+
+ private:
+  void Poll() {
+    auto* d = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || next_ >= results_.size()) return;
+    const int result = results_[next_++];
+    Asked.push_back({d->windowTitle(), d->TextLabel->text(), result});
+    d->done(result);
+  }
+  std::vector<int> results_;
+  size_t next_ = 0;
+  QTimer timer_;
+  QMetaObject::Connection connect_;
+};
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    file_ = config_.path() + QStringLiteral("/Tarnim/Tessly/Settings.xml");
+  }
+  // One run of the program without its message loop.
+  void Run(const std::function<void(TApplicationSettings&)>& during = {}) {
+    TTesslySession session;
+    ASSERT_TRUE(StartTessly(session));
+    CreateWindows(session, *session.Settings);
+    if (during) during(ApplicationSettings());
+    session.Settings->Execution.ElapsedDays = [] { return 0.0; };
+    FinishTessly(session);
+    EXPECT_FALSE(HasApplicationSettings());
+  }
+  QTemporaryDir config_;
+  QString file_;
+};
+
+}  // namespace
+
+TEST_F(Startup, SettingsFileInTheConfigFolder) {
+  EXPECT_EQ(SettingsFileName(), file_);
+  Run();
+  const QByteArray first = ReadAll(file_);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_TRUE(first.startsWith("<settings>\r\n\t<colorgradients>\r\n"));
+  EXPECT_TRUE(first.contains("<count>0</count>"));
+  for (int run = 1; run < 5; ++run) Run();
+  EXPECT_TRUE(ReadAll(file_).contains("<count>4</count>"));
+}
+
+TEST_F(Startup, SettingsSurviveARestart) {
+  Run([](TApplicationSettings& s) {
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Tessly"));
+    s.Image.DefaultJPGQuality = 40;
+    s.Image.RecentFiles = {"/tmp/\xC3\xA4<1>.png"};
+  });
+  Run([](TApplicationSettings& s) {
+    EXPECT_EQ(s.Image.DefaultJPGQuality, 40);
+    EXPECT_EQ(s.Image.RecentFiles, TStringList{"/tmp/\xC3\xA4<1>.png"});
+  });
+}
+
+TEST_F(Startup, DamagedFileKeptWhenTheUserSaysNo) {
+  const QByteArray damaged = "<settings>\r\n\t<display>\r\n\t\t<rulers>False</rulers>\r\n\t<display";
+  WriteAll(file_, damaged);
+  TAnswering answers({mrNo});
+  Run([](TApplicationSettings& s) { EXPECT_FALSE(s.Display.Rulers); });  // read before the error
+  ASSERT_EQ(answers.Asked.size(), 1u);
+  EXPECT_EQ(answers.Asked[0].caption, QStringLiteral("Error loading settings in line 4"));
+  EXPECT_EQ(answers.Asked[0].text,
+            QStringLiteral(
+                "XML content is not finished properly. Do you want to recreate a new file overriding your "
+                "settings with default values?"));
+  EXPECT_EQ(ReadAll(file_), damaged);
+}
+
+TEST_F(Startup, DamagedFileRecreatedWhenTheUserSaysYes) {
+  WriteAll(file_, "<settings>\r\n\t<display>\r\n\t\t<rulers>False</rulers>\r\n\t</image>\r\n");
+  TAnswering answers({mrYes});
+  Run();
+  ASSERT_EQ(answers.Asked.size(), 1u);
+  EXPECT_EQ(answers.Asked[0].caption, QStringLiteral("Error loading settings"));
+  EXPECT_TRUE(answers.Asked[0].text.startsWith(
+      QStringLiteral("Error parsing settings file in line 4: </display> tag expected. Do you want")));
+  const QByteArray written = ReadAll(file_);
+  EXPECT_TRUE(written.contains("<rulers>False</rulers>"));
+  EXPECT_TRUE(written.endsWith("</settings>\r\n"));
+}
+
+TEST_F(Startup, ReadOnlyFileIsReadButNotWritten) {
+  const QByteArray text = "<settings><image><defaultwidth>80h</defaultwidth></image></settings>";
+  WriteAll(file_, text);
+  ASSERT_EQ(::chmod(file_.toLocal8Bit().constData(), 0444), 0);
+  Run([](TApplicationSettings& s) { EXPECT_EQ(s.Image.DefaultWidth, 128); });
+  EXPECT_EQ(ReadAll(file_), text);
+}
+
+TEST(SettingsStore, WriteFailureOffersRetry) {
+  TSettingsStore store(QStringLiteral("/proc/tessly-settings/Settings.xml"));
+  TApplicationSettings settings;
+  TAnswering answers({mrRetry, mrRetry, mrCancel});
+  store.Save(settings);
+  ASSERT_EQ(answers.Asked.size(), 3u);
+  EXPECT_EQ(answers.Asked[0].caption, QStringLiteral("Error saving settings"));
+  EXPECT_EQ(answers.Asked[0].text,
+            QStringLiteral(
+                "Settings could not be saved to /proc/tessly-settings/Settings.xml. Probably the file is in "
+                "use or write protected."));
+}
+
+TEST(WindowPlacement, RestoreNeedsARegisteredReadEntry) {
+  TApplicationSettings s;
+  QWidget w;
+  EXPECT_FALSE(RestoreWindow(s, "main", &w));  // not read from a file
+  try {
+    RestoreWindow(s, "colors", &w);
+    ADD_FAILURE();
+  } catch (const ETarnimSettingsError& e) {
+    EXPECT_STREQ(e.what(), "colors has to be defined before restoring a form with this name.");
+  }
+  try {
+    RetainWindow(s, "colors", &w);
+    ADD_FAILURE();
+  } catch (const ETarnimSettingsError& e) {
+    EXPECT_STREQ(e.what(), "colors has to be defined before retaining a form with this name.");
+  }
+}
+
+TEST(WindowPlacement, RestoreAppliesTheFlags) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TApplicationSettings s;
+  s.RegisterWindow("client", woClientSize | woSize);
+  s.RegisterWindow("free", woSize);
+  ReadSettingsText(s,
+                   "<settings><window>"
+                   "<main><position><x>30</x><y>40</y></position><size><x>500</x><y>300</y></size>"
+                   "<state>wsMaximized</state></main>"
+                   "<image><position><x>-50</x><y>20</y></position><size><x>10</x><y>10</y></size></image>"
+                   "<client><position><x>5</x><y>6</y></position><size><x>0</x><y>99</y></size></client>"
+                   "<free><position><x>100000</x><y>7</y></position></free>"
+                   "</window></settings>");
+  QWidget main, image, client, free;
+  image.resize(200, 100);
+  client.resize(120, 80);
+  ASSERT_TRUE(RestoreWindow(s, "main", &main));
+  EXPECT_TRUE(main.windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(main.size(), QSize(500, 300));
+  EXPECT_EQ(main.pos(), QPoint(30, 40));
+  ASSERT_TRUE(RestoreWindow(s, "image", &image));
+  EXPECT_EQ(image.size(), QSize(200, 100));  // no size flag
+  EXPECT_EQ(image.pos(), QPoint(area.left(), 20 < area.top() ? area.top() : 20));
+  ASSERT_TRUE(RestoreWindow(s, "client", &client));
+  EXPECT_EQ(client.size(), QSize(120, 80));  // width 0 leaves the size
+  EXPECT_EQ(client.pos(), QPoint(5, 6));     // no work-area flag
+  ASSERT_TRUE(RestoreWindow(s, "free", &free));
+  EXPECT_EQ(free.pos(), QPoint(100000, 7));
+}
+
+TEST(WindowPlacement, RetainKeepsTheNormalPlacementOfAMaximisedWindow) {
+  TApplicationSettings s;
+  QLabel w(QStringLiteral("window"));
+  w.setGeometry(60, 70, 320, 240);
+  RetainWindow(s, "main", &w);
+  TTarnimWindowSettings& e = *s.WindowEntry("main");
+  EXPECT_EQ(e.State, wsNormal);
+  EXPECT_EQ(e.Position.X, w.frameGeometry().left());
+  EXPECT_EQ(e.Size.X, w.frameGeometry().width());
+  const int width = e.Size.X;
+  w.showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_NE(w.frameGeometry().width(), width);
+  RetainWindow(s, "main", &w);
+  EXPECT_EQ(e.State, wsMaximized);
+  EXPECT_EQ(e.Size.X, width);  // position and size stay as they were
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
