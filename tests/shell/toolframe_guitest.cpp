@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -369,13 +370,18 @@ TEST_F(ToolFrameTest, Screenshot) {
   EXPECT_TRUE(form_->grab().save(folder + "/main.png"));
   EXPECT_TRUE(fade_->grab().save(folder + "/fade.png"));
   EXPECT_TRUE(frame_->ImageWindow()->grab().save(folder + "/image.png"));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QPixmap all = screen->grabWindow(0);
+    if (!all.isNull()) all.save(folder + "/screen.png");
+  }
   form_->ToolCommand(4000);
   QApplication::processEvents();
   EXPECT_TRUE(shift_->grab().save(folder + "/shift.png"));
 }
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless a display is asked for (xvfb-run with QT_QPA_PLATFORM=xcb).
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Tarnim"));
   QApplication::setApplicationName(QStringLiteral("Tessly"));
