@@ -228,7 +228,11 @@ BENCHMARK(BM_Render40Frames4x4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // animation has played once.
 void BM_ExportOurs(benchmark::State& state) {
   TFixture& f = Fixture();
-  const std::string out = (f.dir / "ours.gif").string();
+  const int colours = int(state.range(0));
+  TFlagParams p = f.model.Params();
+  p.GifBits = colours == 256 ? 8 : 4;  // the GIF settings leave the frames rendered
+  f.model.SetParams(p);
+  const std::string out = (f.dir / ("ours" + std::to_string(colours) + ".gif")).string();
   const double cpu0 = CpuSeconds(RUSAGE_SELF);
   for (auto _ : state) {
     std::string error;
@@ -238,7 +242,7 @@ void BM_ExportOurs(benchmark::State& state) {
   Report(state, out);
   state.SetLabel("median cut + k-means, Stucki");
 }
-BENCHMARK(BM_ExportOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportOurs)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ExportImageMagick(benchmark::State& state) {
   TFixture& f = Fixture();
@@ -249,9 +253,11 @@ void BM_ExportImageMagick(benchmark::State& state) {
     }
     return;
   }
-  const std::string out = (f.dir / "imagemagick.gif").string();
-  const std::string cmd =
-      im + " -delay 5 -loop 0" + f.FrameList("ppm") + " -dither FloydSteinberg +map '" + out + "'";
+  const int colours = int(state.range(0));
+  const std::string out = (f.dir / ("imagemagick" + std::to_string(colours) + ".gif")).string();
+  const std::string cmd = im + " -delay 5 -loop 0" + f.FrameList("ppm") + " -dither FloydSteinberg" +
+                          (colours != 256 ? " -colors " + std::to_string(colours) : std::string()) +
+                          " +map '" + out + "'";
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -263,7 +269,12 @@ void BM_ExportImageMagick(benchmark::State& state) {
   Report(state, out);
   state.SetLabel(im + " +map, Floyd-Steinberg");
 }
-BENCHMARK(BM_ExportImageMagick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportImageMagick)
+    ->Arg(256)
+    ->Arg(16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // gifsicle reads only GIFs: each frame is first made a GIF of its own 256
 // colours (untimed), then gifsicle reduces the animation to one global
@@ -286,11 +297,13 @@ void BM_ExportGifsicle(benchmark::State& state) {
       return;
     }
   }
-  const std::string out = (f.dir / "gifsicle.gif").string();
-  const std::string cmd =
-      "gifsicle --no-warnings --loopcount=forever --delay 5 --colors 256 "
-      "--dither=floyd-steinberg" +
-      f.FrameList("gif") + " -o '" + out + "'";
+  const int colours = int(state.range(0));
+  const std::string out = (f.dir / ("gifsicle" + std::to_string(colours) + ".gif")).string();
+  const std::string cmd = "gifsicle --no-warnings --loopcount=forever --delay 5 --colors " +
+                          std::to_string(colours) +
+                          " "
+                          "--dither=floyd-steinberg" +
+                          f.FrameList("gif") + " -o '" + out + "'";
   const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -300,8 +313,13 @@ void BM_ExportGifsicle(benchmark::State& state) {
   }
   state.counters["cpu_ms"] = (CpuSeconds(RUSAGE_CHILDREN) - cpu0) * 1000 / double(state.iterations());
   Report(state, out);
-  state.SetLabel("gifsicle --colors 256, Floyd-Steinberg (frames pre-reduced to 256 each)");
+  state.SetLabel("gifsicle --colors, Floyd-Steinberg (frames pre-reduced to 256 each)");
 }
-BENCHMARK(BM_ExportGifsicle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportGifsicle)
+    ->Arg(256)
+    ->Arg(16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
