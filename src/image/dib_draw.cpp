@@ -57,7 +57,9 @@ void DrawRows(TDIB& dst, const TDIB& source, int x, int y, int mode, int opacity
   const TDIB src(source);
   const int n = r.x1 - r.x0, sbytes = sb / 8, dbytes = db / 8;
   const auto row = db == 8 ? BlendRow8 : sb == 24 ? BlendRow24 : sb == 32 ? BlendRow32 : BlendRowGrey;
-  for (int yy = r.y0; yy < r.y1; ++yy) {
+  // Bottom row first: rows are stored bottom-up, so the loop walks memory
+  // forward, as the hardware prefetchers expect.
+  for (int yy = r.y1 - 1; yy >= r.y0; --yy) {
     const uint8_t* s = src.ConstScanLine(yy - y) + sbytes * (r.x0 - x);
     row(mode, s, dst.ScanLine(yy) + dbytes * r.x0, n, o);
   }
@@ -86,7 +88,7 @@ void TDIB::Fill(TColor color, int opacity, int keepMask) {
     keep[i] = (keepMask >> (i % bpp)) & 1 ? 0xFF : 0;
     colour[i] = value[i % bpp] & ~keep[i];
   }
-  for (int y = 0; y < Height(); ++y) {
+  for (int y = Height() - 1; y >= 0; --y) {  // bottom-up, in memory order
     uint8_t* p = ScanLine(y);
     if (o < 256) {
       for (int i = 0; i < n; ++i)
