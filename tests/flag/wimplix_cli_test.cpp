@@ -1,0 +1,124 @@
+// wimplix-cli render, run as a program: found beside this test in the build
+// tree (skipped when it has not been built).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "flag/gif_export.h"
+#include "image/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path CliPath() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path cli = self.parent_path().parent_path() / "src" / "cli" / "wimplix-cli";
+  return fs::exists(cli) ? cli : fs::path();
+}
+
+struct TResult {
+  int status = -1;
+  std::string err;
+};
+
+class WimplixCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cli_ = CliPath();
+    if (cli_.empty()) GTEST_SKIP() << "wimplix-cli is not built";
+    std::string t = (fs::temp_directory_path() / "wimplixcliXXXXXX").string();
+    dir_ = mkdtemp(t.data());
+    TDIB pic(120, 80, 24);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x) pic.SetPixel(x, y, RGB(x * 2, y * 3, 100));
+    ASSERT_TRUE(SavePicture((dir_ / "flag.bmp").string(), pic));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  // Runs wimplix-cli with arguments that are our own fixed strings and paths.
+  TResult Run(const std::string& args) {
+    const fs::path errFile = dir_ / "stderr.txt";
+    const int rc =
+        std::system(("'" + cli_.string() + "' " + args + " 2>'" + errFile.string() + "' >/dev/null").c_str());
+    TResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+  }
+  std::string P(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
+
+  fs::path cli_, dir_;
+};
+
+}  // namespace
+
+TEST_F(WimplixCli, RendersTheGifAndDumpsFrames) {
+  const TResult r =
+      Run("render --frames 3 --bits 4 --distance 20 --display-width 64 --display-height 40 "
+          "--dump-frames " +
+          P("dump") + " " + P("flag.bmp") + " " + P("out.gif"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  TDIB first;
+  ASSERT_TRUE(LoadPicture((dir_ / "out.gif").string(), first));
+  EXPECT_EQ(first.Width(), 64);
+  EXPECT_EQ(first.Height(), 40);
+  for (int i = 1; i <= 3; ++i) {
+    char frame[32], mask[32];
+    std::snprintf(frame, sizeof frame, "frame%02d.bmp", i);
+    std::snprintf(mask, sizeof mask, "mask%02d.bmp", i);
+    TDIB f, m;
+    ASSERT_TRUE(LoadPicture((dir_ / "dump" / frame).string(), f)) << frame;
+    EXPECT_EQ(f.Width(), 64);
+    ASSERT_TRUE(LoadPicture((dir_ / "dump" / mask).string(), m)) << mask;
+    // Distance 20 leaves an outside border: the mask is white there.
+    EXPECT_EQ(m.GetPixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(m.GetPixel(32, 20), RGB(0, 0, 0));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "dump" / "frame04.bmp"));
+}
+
+TEST_F(WimplixCli, UsageErrorsAndFailures) {
+  const std::string io = P("flag.bmp") + " " + P("out.gif");
+  const struct {
+    std::string args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"render --frames 41 " + io, 2, "--frames must lie in 1..40"},
+      {"render --display-width 321 " + io, 2, "--display-width must lie in 16..320"},
+      {"render --display-height 15 " + io, 2, "--display-height must lie in 16..200"},
+      {"render --bits 2 " + io, 2, "--bits must lie in 3..8"},
+      {"render --background-color red " + io, 2, "#RRGGBB"},
+      {"render " + P("flag.bmp"), 2, "render takes 2 arguments"},
+      {"render " + P("missing.bmp") + " " + P("out.gif"), 1, "missing.bmp"},
+      {"render " + P("flag.bmp") + " " + P("no/out.gif"), 1, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const TResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "out.gif"));
+}
+
+TEST_F(WimplixCli, JpegNamedJpegIsReadAsBitmapAndFails) {
+  TDIB pic(20, 20, 24);
+  pic.Fill(RGB(1, 2, 3));
+  ASSERT_TRUE(SavePicture((dir_ / "p.jpg").string(), pic));
+  fs::copy_file(dir_ / "p.jpg", dir_ / "p.jpeg");
+  EXPECT_EQ(Run("render " + P("p.jpg") + " " + P("a.gif")).status, 0);
+  EXPECT_EQ(Run("render " + P("p.jpeg") + " " + P("b.gif")).status, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "b.gif"));
+}
