@@ -20,6 +20,8 @@ void TMagnetForm::AddPartner(QWidget* partner, bool inside) { partners_.push_bac
 
 void TMagnetForm::AddInsideArea(std::function<QRect()> area) { areas_.push_back(std::move(area)); }
 
+void TMagnetForm::AddOutsideArea(std::function<QRect()> area) { outsideAreas_.push_back(std::move(area)); }
+
 QPoint TMagnetForm::Snapped(const QRect& frame) const {
   TRect w = ToRect(frame);
   auto apply = [&](TPoint p) { w = Rect(p.X, p.Y, p.X + w.Width(), p.Y + w.Height()); };
@@ -32,6 +34,10 @@ QPoint TMagnetForm::Snapped(const QRect& frame) const {
     if (!p.Window || !p.Window->isVisible() || p.Window == window_) continue;
     const TRect r = ToRect(p.Window->frameGeometry());
     apply(p.Inside ? SnapInside(w, r, Distance) : SnapOutside(w, r, Distance));
+  }
+  for (const auto& area : outsideAreas_) {
+    const QRect r = area();
+    if (r.isValid()) apply(SnapOutside(w, ToRect(r), Distance));
   }
   for (const auto& area : areas_) {
     const QRect r = area();

@@ -22,6 +22,9 @@ class TMagnetForm : public QObject {
   void AddPartner(QWidget* partner, bool inside = false);
   // Areas computed when the move happens (the main window's image view).
   void AddInsideArea(std::function<QRect()> area);
+  // Partners given as a rectangle computed when the move happens (an
+  // invalid rectangle is skipped), snapped to from outside.
+  void AddOutsideArea(std::function<QRect()> area);
   // Whether snapping applies right now (a maximised main window does not).
   std::function<bool()> Enabled;
   // The snapped top-left corner for a window frame at frame.
@@ -37,6 +40,6 @@ class TMagnetForm : public QObject {
     bool Inside;
   };
   std::vector<TPartner> partners_;
-  std::vector<std::function<QRect()>> areas_;
+  std::vector<std::function<QRect()>> areas_, outsideAreas_;
   bool moving_ = false;
 };

@@ -14,8 +14,8 @@
 #include "shell/Settings.h"
 #include "shell/SourceForm.h"
 #include "shell/WallPaper.h"
-#include "shell/widgets/NiceScrollBar.h"
 #include "shell/core/magnet.h"
+#include "shell/widgets/NiceScrollBar.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -36,13 +36,17 @@ TSmartToolFrame* ToolFrame() { return g_frame; }
 TSmartToolForm::TSmartToolForm(TSmartToolFrame* frame, int number, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame), number_(number) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
+  // Tool windows snap to the outside of the Image window, to the outside of
+  // the main window unless it is maximised, and to the inside of its view.
   auto* magnet = new TMagnetForm(this);
+  magnet->MagnetBorder = false;
   if (frame && frame->Main()) {
     TMainForm* main = frame->Main();
-    magnet->AddPartner(main);
-    magnet->Enabled = [main] { return true; };
+    if (frame->ImageWindow()) magnet->AddPartner(frame->ImageWindow());
+    magnet->AddOutsideArea(
+        [main] { return main->isVisible() && !main->isMaximized() ? main->frameGeometry() : QRect(); });
     magnet->AddInsideArea([main] {
-      QWidget* view = reinterpret_cast<QWidget*>(main->View());
+      QWidget* view = main->View();
       if (!view || !view->isVisible()) return QRect();
       return QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
     });

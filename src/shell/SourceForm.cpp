@@ -142,9 +142,25 @@ QString TSourceForm::StatusText() const { return status_->text(); }
 
 void TSourceForm::SetRepeatEnabled(bool on) { repeat_->setEnabled(on); }
 
+// The circle cursor of colour picking, drawn here instead of loaded.
+static QCursor CircleCursor() {
+  QPixmap pix(21, 21);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 3));
+  p.drawEllipse(QPointF(10, 10), 7, 7);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawEllipse(QPointF(10, 10), 7, 7);
+  p.end();
+  return QCursor(pix, 10, 10);
+}
+
 void TSourceForm::SetPickCursor(bool on) {
-  // The circle cursor of colour picking.
-  image_->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+  if (on)
+    image_->setCursor(CircleCursor());
+  else
+    image_->unsetCursor();
 }
 
 void TSourceForm::ShowUndoCounts(int undoCount, int redoCount) {

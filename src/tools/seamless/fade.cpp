@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+bool FadeAllowAvx2 = true;
+
 bool ComputeFadeSizes(int w, int h, FadeParams& p, FadeSizes& s) {
   if (w <= 0 || h <= 0) return false;
   int a, b;
@@ -322,7 +324,7 @@ bool ComputeFade(const TDIB& source, const TRect& crop, FadeParams& p, TDIB& res
   const uint64_t maxSum = uint64_t(255) * std::max(job.Gx, 1) * std::max(job.Gy, 1);
   if (maxSum >= (uint64_t(1) << 31))
     RunFadeWide(job, result, progress);
-  else if (__builtin_cpu_supports("avx2"))
+  else if (FadeAllowAvx2 && __builtin_cpu_supports("avx2"))
     RunFadeFastAvx2(job, result, progress);
   else
     RunFadeFast(job, result, progress);

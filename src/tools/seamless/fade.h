@@ -50,6 +50,11 @@ constexpr int PercentFromFadeBand(int band, int n) {
 // is why p is updated). Returns false and changes nothing when w or h <= 0.
 bool ComputeFadeSizes(int w, int h, FadeParams& p, FadeSizes& sizes);
 
+// Whether ComputeFade may use its AVX2 kernels where the processor has them
+// (true by default). The results are the same; tests switch it off to check
+// the baseline kernels too.
+extern bool FadeAllowAvx2;
+
 // Pixel synthesis of the crop of source into result (24 bits, OutputWidth x
 // OutputHeight). The crop is limited to the source. Returns false and leaves
 // result as it was when the source is empty or a tile side is below 2.

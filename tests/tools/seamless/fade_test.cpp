@@ -281,14 +281,18 @@ TEST(FadeCompute, MatchesPerPixelRules) {
 TEST(FadeCompute, WideRowsMatchPerPixelRules) {
   TDIB src = MakeRandom(301, 77, 21);
   const TRect crops[] = {Rect(0, 0, 301, 77), Rect(7, 3, 290, 70), Rect(1, 2, 132, 40)};
-  for (const TRect& c : crops)
-    for (int mask = 0; mask < 32; ++mask) {
-      FadeParams p = Params(mask & 1, mask & 2, mask & 4, mask & 8, mask & 16, 37, 11);
-      FadeParams q = p;
-      TDIB out;
-      ASSERT_TRUE(ComputeFade(src, c, p, out));
-      ASSERT_TRUE(SamePixels(out, ReferenceFade(src, c, q))) << "crop " << c.Left << " mask " << mask;
-    }
+  for (bool avx2 : {true, false})
+    for (const TRect& c : crops)
+      for (int mask = 0; mask < 32; ++mask) {
+        FadeParams p = Params(mask & 1, mask & 2, mask & 4, mask & 8, mask & 16, 37, 11);
+        FadeParams q = p;
+        TDIB out;
+        FadeAllowAvx2 = avx2;
+        ASSERT_TRUE(ComputeFade(src, c, p, out));
+        FadeAllowAvx2 = true;
+        ASSERT_TRUE(SamePixels(out, ReferenceFade(src, c, q)))
+            << "crop " << c.Left << " mask " << mask << " avx2 " << avx2;
+      }
 }
 
 // Source and result may be one picture (the frame previews into its result).
