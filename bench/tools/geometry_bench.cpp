@@ -3,7 +3,8 @@
 // 2048x2048 and 4096x4096 24-bit pictures, against the floor (a plain copy of
 // the same bytes) and, where OpenCV is found, the peer cv::warpAffine: a
 // bilinear rotation of the same picture with wrap-around borders, through the
-// very affine map of the 27° seamless rotation (one thread, like ours).
+// very affine map of the 27° seamless rotation, and as a plain rotation by
+// the same angle about the centre (one thread, like ours).
 //
 // Results are written into a kept result picture, as a repeated command on a
 // private picture does; the enlarging rotations and the caleidoscope start
@@ -143,6 +144,24 @@ void BM_Peer_CvWarpAffine27(benchmark::State& state) {
   SetBytes(state, int64_t(out.total()) * 3);
 }
 BENCHMARK(BM_Peer_CvWarpAffine27)->Apply(Sizes);
+
+// The peer as usually called: a rotation by atan(1/2) about the centre at
+// scale 1, same size, bilinear, wrapping around the borders.
+void BM_Peer_CvWarpAffine27Centre(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const TDIB& src = Source(int(state.range(0)));
+  const int w = src.Width(), h = src.Height();
+  cv::Mat in(h, w, CV_8UC3), out(h, w, CV_8UC3);
+  for (int y = 0; y < h; ++y) std::memcpy(in.ptr(y), src.ConstScanLine(y), size_t(3) * w);
+  const cv::Mat m =
+      cv::getRotationMatrix2D(cv::Point2f(w / 2.0f, h / 2.0f), std::atan2(1.0, 2.0) * 180 / CV_PI, 1.0);
+  for (auto _ : state) {
+    cv::warpAffine(in, out, m, out.size(), cv::INTER_LINEAR, cv::BORDER_WRAP);
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, int64_t(out.total()) * 3);
+}
+BENCHMARK(BM_Peer_CvWarpAffine27Centre)->Apply(Sizes);
 #endif
 
 // In-place colour commands. Invert and desaturate cost the same on any

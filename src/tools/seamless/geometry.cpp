@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -78,17 +79,19 @@ void ReverseRowScalar(uint8_t* d, const uint8_t* s, int w) {
 }
 
 // Quarter turns read the source along columns; blocks keep the rows they
-// touch in the cache.
-constexpr int kTurnBlock = 64;
+// touch in the cache. The vector version goes through a tile of words
+// (64 KB), which pays off for larger blocks.
+constexpr int kScalarTurnBlock = 32;
+constexpr int kTurnBlock = 128;
 
 // out(x, y) = in(y, H - 1 - x) for clockwise, in(W - 1 - y, x) otherwise;
 // the output is H x W.
 void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
   const int ow = h, oh = w;
-  for (int by = 0; by < oh; by += kTurnBlock) {
-    const int ey = std::min(oh, by + kTurnBlock);
-    for (int bx = 0; bx < ow; bx += kTurnBlock) {
-      const int ex = std::min(ow, bx + kTurnBlock);
+  for (int by = 0; by < oh; by += kScalarTurnBlock) {
+    const int ey = std::min(oh, by + kScalarTurnBlock);
+    for (int bx = 0; bx < ow; bx += kScalarTurnBlock) {
+      const int ex = std::min(ow, bx + kScalarTurnBlock);
       for (int y = by; y < ey; ++y) {
         uint8_t* d = out.Row(y) + 3 * bx;
         if (clockwise) {
@@ -112,9 +115,11 @@ void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, boo
 // chosen at run time; they move the same bytes as the scalar versions.
 #define SSSE3_FN __attribute__((target("ssse3")))
 
+int gInstructionLevel = 2;
+
 bool HaveSsse3() {
   static const bool have = __builtin_cpu_supports("ssse3");
-  return have;
+  return have && gInstructionLevel >= 1;
 }
 
 SSSE3_FN void ReverseRowSsse3(uint8_t* d, const uint8_t* s, int w) {
@@ -150,15 +155,115 @@ SSSE3_FN inline void Store4Pixels(uint8_t* d, __m128i v) {
   std::memcpy(d + 8, &tail, 4);
 }
 
+// A block of the quarter turns: tile[i][k] is the output pixel i of row k.
+using TTurnTile = uint32_t[kTurnBlock][kTurnBlock];
+struct alignas(32) TTurnTileBuffer {
+  TTurnTile Tile;
+};
+
+// Writes a full tile into the output rows d[k] (each already at the block's
+// first pixel) by 4 x 4 word transposes in registers.
+SSSE3_FN void StoreTransposedSsse3(const TTurnTile& tile, uint8_t* const* d) {
+  for (int k = 0; k < kTurnBlock; k += 4)
+    for (int i = 0; i < kTurnBlock; i += 4) {
+      const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i][k]));
+      const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i + 1][k]));
+      const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i + 2][k]));
+      const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i + 3][k]));
+      const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+      const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+      Store4Pixels(d[k] + 3 * i, _mm_unpacklo_epi64(t0, t1));
+      Store4Pixels(d[k + 1] + 3 * i, _mm_unpackhi_epi64(t0, t1));
+      Store4Pixels(d[k + 2] + 3 * i, _mm_unpacklo_epi64(t2, t3));
+      Store4Pixels(d[k + 3] + 3 * i, _mm_unpackhi_epi64(t2, t3));
+    }
+}
+
+#define AVX2_FN __attribute__((target("avx2")))
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have && gInstructionLevel >= 2;
+}
+
+// As ExpandPixels, eight pixels per step.
+AVX2_FN void ExpandPixelsAvx2(uint32_t* d, const uint8_t* s, int n, const uint8_t* end) {
+  // Bytes 0..15 to the low lane, 12..27 to the high one, then each lane's
+  // four pixels to words.
+  const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+  const __m256i expand = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
+                                          3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int k = 0;
+  for (; k + 8 <= n && s + 3 * k + 32 <= end; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3 * k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k),
+                        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, spread), expand));
+  }
+  for (; k < n; ++k) d[k] = uint32_t(s[3 * k]) | uint32_t(s[3 * k + 1]) << 8 | uint32_t(s[3 * k + 2]) << 16;
+}
+
+// Eight words to twenty-four bytes. With exact set only those are stored;
+// otherwise 32 bytes, the last 8 of which the next store overwrites.
+template <bool exact>
+AVX2_FN inline void Store8Pixels(uint8_t* d, __m256i v) {
+  const __m256i compress = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
+                                            4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, compress), pack);
+  if (!exact) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+    return;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(v, 1));
+}
+
+// As StoreTransposedSsse3 with 8 x 8 transposes.
+AVX2_FN void StoreTransposedAvx2(const TTurnTile& tile, uint8_t* const* d) {
+  for (int k = 0; k < kTurnBlock; k += 8)
+    for (int i = 0; i < kTurnBlock; i += 8) {
+      __m256i r[8], t[8], u[8];
+      for (int m = 0; m < 8; ++m) r[m] = _mm256_load_si256(reinterpret_cast<const __m256i*>(&tile[i + m][k]));
+      for (int m = 0; m < 8; m += 2) {
+        t[m] = _mm256_unpacklo_epi32(r[m], r[m + 1]);
+        t[m + 1] = _mm256_unpackhi_epi32(r[m], r[m + 1]);
+      }
+      for (int m = 0; m < 8; m += 4) {
+        u[m] = _mm256_unpacklo_epi64(t[m], t[m + 2]);
+        u[m + 1] = _mm256_unpackhi_epi64(t[m], t[m + 2]);
+        u[m + 2] = _mm256_unpacklo_epi64(t[m + 1], t[m + 3]);
+        u[m + 3] = _mm256_unpackhi_epi64(t[m + 1], t[m + 3]);
+      }
+      // u[c] holds, per lane, column c of rows 0..3 (u[c + 4]: rows 4..7).
+      // Within a row the stores go left to right, so all but the row's last
+      // may spill into the pixels that the next one writes.
+      for (int c = 0; c < 4; ++c) {
+        const __m256i lo = _mm256_permute2x128_si256(u[c], u[c + 4], 0x20);
+        const __m256i hi = _mm256_permute2x128_si256(u[c], u[c + 4], 0x31);
+        if (i + 8 < kTurnBlock) {
+          Store8Pixels<false>(d[k + c] + 3 * i, lo);
+          Store8Pixels<false>(d[k + c + 4] + 3 * i, hi);
+        } else {
+          Store8Pixels<true>(d[k + c] + 3 * i, lo);
+          Store8Pixels<true>(d[k + c + 4] + 3 * i, hi);
+        }
+      }
+    }
+}
+
 // Each block of kTurnBlock x kTurnBlock output pixels: the source rows it
-// needs are copied, widened to words, into a small buffer (each source line
-// read once, in order), then 4 x 4 word transposes in registers write the
-// output rows. Without the buffer, rows one picture width apart fall into the
-// same cache sets and evict each other.
-SSSE3_FN void TurnQuarterSsse3(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
+// needs are copied, widened to words, into a small tile (each source line
+// read once, in order), which is then written transposed into the output
+// rows. Without the tile, rows one picture width apart fall into the same
+// cache sets and evict each other.
+template <class Expand, class Store>
+void TurnQuarterTiled(const TConstRows& in, int w, int h, const TRows& out, bool clockwise, Expand expand,
+                      Store store) {
   const int ow = h, oh = w;
   const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
-  alignas(16) uint32_t tmp[kTurnBlock][kTurnBlock];
+  const auto buffer = std::make_unique<TTurnTileBuffer>();
+  TTurnTile& tile = buffer->Tile;
+  uint8_t* rows[kTurnBlock];
   // Blocks go along the source rows, so those are read in order.
   const int blocks = (oh + kTurnBlock - 1) / kTurnBlock;
   for (int bx = 0; bx < ow; bx += kTurnBlock) {
@@ -167,7 +272,7 @@ SSSE3_FN void TurnQuarterSsse3(const TConstRows& in, int w, int h, const TRows& 
       // Counterclockwise the source columns run against the output rows.
       const int by = (clockwise ? b : blocks - 1 - b) * kTurnBlock;
       const int ey = std::min(oh, by + kTurnBlock), nj = ey - by;
-      // tmp[i][k] is output pixel (bx + i, row(k)) with row(k) = by + k
+      // tile[i][k] is output pixel (bx + i, row(k)) with row(k) = by + k
       // (clockwise) or ey - 1 - k (counterclockwise).
       for (int i = 0; i < ni; ++i) {
         const uint8_t* s = clockwise ? in.Row(h - 1 - (bx + i)) + 3 * by : in.Row(bx + i) + 3 * (w - ey);
@@ -177,34 +282,17 @@ SSSE3_FN void TurnQuarterSsse3(const TConstRows& in, int w, int h, const TRows& 
         if (next + 3 * kTurnBlock <= end)
           for (int o = 0; o < 3 * kTurnBlock; o += 64)
             _mm_prefetch(reinterpret_cast<const char*>(next + o), _MM_HINT_T0);
-        ExpandPixels(tmp[i], s, nj, end);
+        expand(tile[i], s, nj, end);
       }
-      auto rowOf = [&](int k) { return clockwise ? by + k : ey - 1 - k; };
+      for (int k = 0; k < nj; ++k) rows[k] = out.Row(clockwise ? by + k : ey - 1 - k) + 3 * bx;
       if (ni == kTurnBlock && nj == kTurnBlock) {
-        for (int k = 0; k < kTurnBlock; k += 4) {
-          uint8_t* d0 = out.Row(rowOf(k)) + 3 * bx;
-          uint8_t* d1 = out.Row(rowOf(k + 1)) + 3 * bx;
-          uint8_t* d2 = out.Row(rowOf(k + 2)) + 3 * bx;
-          uint8_t* d3 = out.Row(rowOf(k + 3)) + 3 * bx;
-          for (int i = 0; i < kTurnBlock; i += 4) {
-            const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i][k]));
-            const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i + 1][k]));
-            const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i + 2][k]));
-            const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i*>(&tmp[i + 3][k]));
-            const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
-            const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
-            Store4Pixels(d0 + 3 * i, _mm_unpacklo_epi64(t0, t1));
-            Store4Pixels(d1 + 3 * i, _mm_unpackhi_epi64(t0, t1));
-            Store4Pixels(d2 + 3 * i, _mm_unpacklo_epi64(t2, t3));
-            Store4Pixels(d3 + 3 * i, _mm_unpackhi_epi64(t2, t3));
-          }
-        }
+        store(tile, rows);
         continue;
       }
       for (int k = 0; k < nj; ++k) {  // blocks at the right and lower edges
-        uint8_t* d = out.Row(rowOf(k)) + 3 * bx;
+        uint8_t* d = rows[k];
         for (int i = 0; i < ni; ++i, d += 3) {
-          const uint32_t v = tmp[i][k];
+          const uint32_t v = tile[i][k];
           d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16);
         }
       }
@@ -222,12 +310,19 @@ void ReverseRow(uint8_t* d, const uint8_t* s, int w) {
 
 void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
 #ifdef TESSLY_GEOMETRY_SSSE3
-  if (HaveSsse3()) return TurnQuarterSsse3(in, w, h, out, clockwise);
+  if (HaveAvx2()) return TurnQuarterTiled(in, w, h, out, clockwise, ExpandPixelsAvx2, StoreTransposedAvx2);
+  if (HaveSsse3()) return TurnQuarterTiled(in, w, h, out, clockwise, ExpandPixels, StoreTransposedSsse3);
 #endif
   TurnQuarterScalar(in, w, h, out, clockwise);
 }
 
 }  // namespace
+
+void SetGeometryInstructionLevel(int level) {
+#ifdef TESSLY_GEOMETRY_SSSE3
+  gInstructionLevel = level;
+#endif
+}
 
 bool FlipHorizontal(const TDIB& source, TDIB& result) {
   TDIB src;

@@ -114,7 +114,7 @@ TEST(Geometry, QuarterTurnsOnThreeByTwo) {
 
 TEST(Geometry, InvariantsOnOddSizes) {
   // Sizes across the turn's block size and the flip's four-pixel step.
-  for (auto [w, h] : {std::pair{1, 1}, {1, 7}, {5, 1}, {33, 65}, {67, 31}, {130, 70}}) {
+  for (auto [w, h] : {std::pair{1, 1}, {1, 7}, {5, 1}, {33, 65}, {67, 31}, {130, 70}, {260, 131}}) {
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     const TDIB src = RandomPicture(w, h, unsigned(w * 1000 + h));
     TDIB a, b;
@@ -145,6 +145,28 @@ TEST(Geometry, InvariantsOnOddSizes) {
     for (int y = 0; y < a.Height(); ++y)
       for (int x = 0; x < a.Width(); ++x) ASSERT_EQ(a.GetPixel(x, y), src.GetPixel(y, h - 1 - x));
   }
+}
+
+// Every instruction level moves the same bytes, on sizes with full and
+// partial blocks of the vector code (128 pixels) and odd row ends.
+TEST(Geometry, InstructionLevelsAgree) {
+  const TDIB src = RandomPicture(301, 259, 17);
+  for (int code = kFlipHorizontal; code <= kTurnCounterclockwise; ++code) {
+    TDIB expected = src;
+    SetGeometryInstructionLevel(0);
+    ASSERT_TRUE(TransformImage(expected, code));
+    for (int level = 1; level <= 2; ++level) {
+      SetGeometryInstructionLevel(level);
+      TDIB r = src;
+      ASSERT_TRUE(TransformImage(r, code));
+      EXPECT_TRUE(SamePixels(r, expected)) << "code " << code << " level " << level;
+    }
+  }
+  SetGeometryInstructionLevel(2);
+  TDIB r;
+  TurnCounterclockwise(src, r);
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) ASSERT_EQ(r.GetPixel(x, y), src.GetPixel(300 - y, x));
 }
 
 TEST(Geometry, InPlaceLeavesSharedCopyUntouched) {
