@@ -46,17 +46,18 @@ inline int Bump(const TFlagFrameSetup& s, uint32_t X, uint32_t Y) {
 // the picture; otherwise stores the shaded blue, green and red.
 template <int A, bool Radial>
 inline bool Sample(const TFlagFrameSetup& s, int u, int v, int& b, int& g, int& r) {
-  int a;
+  // Angles in unsigned arithmetic: only their low 12 bits are ever used, so
+  // wrap-around is harmless and the kind of shift does not matter.
+  uint32_t a;
   double d = 0;
   if constexpr (Radial) {
     double dx = double(s.rx - u), dy = double(s.ry - v);
     d = std::sqrt(dx * dx + dy * dy);
-    a = int(uint32_t(int32_t(d) * s.kr) >> A) - s.phase;
-    // The shift kind does not matter: only the low 12 bits of a are used.
+    a = ((uint32_t(int32_t(d)) * uint32_t(s.kr)) >> A) - uint32_t(s.phase);
   } else {
-    a = int(uint32_t(u * s.kx - v * s.ky) >> A) - s.phase;
+    a = ((uint32_t(u) * uint32_t(s.kx) - uint32_t(v) * uint32_t(s.ky)) >> A) - uint32_t(s.phase);
   }
-  const int64_t z = s.scale - ScaledSin(a, s.amp);
+  const int64_t z = s.scale - ScaledSin(int32_t(a), s.amp);
   // Wide products: the set-up guarantees they fit 32 bits for pictures of
   // ordinary size, but a huge picture must not overflow.
   const int sX = int((int64_t(u - s.zx * (1 << A)) * z) >> (A + 10)) + s.sx0;
@@ -65,7 +66,7 @@ inline bool Sample(const TFlagFrameSetup& s, int u, int v, int& b, int& g, int& 
   // The bump pattern is fixed to the picture.
   const int bump =
       s.bumpMap ? s.bumpMap[size_t(sY) * size_t(s.sw) + size_t(sX)] : Bump(s, uint32_t(sX), uint32_t(sY));
-  int l = ScaledCos(a + bump, 16);
+  int l = ScaledCos(int32_t(a + uint32_t(bump)), 16);
   if constexpr (Radial) l = int(std::trunc(double(l) * double(s.ry - v) / (d + 0.001)));
   const uint8_t* row = (*s.light)[16 - l].data();
   const uint8_t* p = s.srcTop + sY * s.srcStride + 3 * sX;

@@ -517,3 +517,37 @@ TEST(FlagModel, CachedBumpPatternIsExact) {
     EXPECT_EQ(cached.FrameImage(0).SaveToBytes(), direct.FrameImage(0).SaveToBytes());
   }
 }
+
+// No setting can make a frame fail for a picture of at least 1 x 1 pixel:
+// extreme settings and picture shapes render every pixel, inside or out.
+TEST(FlagModel, ExtremeSettingsAndShapesRender) {
+  const int shapes[][2] = {{1, 1}, {1, 300}, {300, 1}, {2, 3}, {700, 20}};
+  const int displays[][2] = {{16, 16}, {320, 200}, {16, 200}, {320, 16}};
+  int run = 0;
+  for (const auto& shape : shapes)
+    for (const auto& display : displays)
+      for (int variant = 0; variant < 4; ++variant, ++run) {
+        TFlagModel m;
+        TFlagParams p;
+        p.Frames = 2;
+        p.Distance = variant & 1 ? 50 : -50;
+        p.Amplitude = variant & 2 ? 100 : 0;
+        p.Frequency = variant & 1 ? -100 : 100;
+        p.Radial = (run % 3) == 0;
+        p.Antialiasing = run % 3;
+        p.BumpIntensity = 100;
+        p.BumpFrequency = 100;
+        p.Brightness = variant & 2 ? 200 : 0;
+        p.Contrast = 100;
+        p.SpotX = variant & 1 ? 1024 : -1024;
+        p.SpotY = variant & 2 ? -1024 : 1024;
+        p.Transparent = variant & 1;
+        m.SetParams(p);
+        m.SetDisplaySize(display[0], display[1]);
+        ASSERT_TRUE(m.SetPicture(Gradient(shape[0], shape[1])));
+        m.RenderFrame(0, 0);
+        m.RenderFrame(1, 777);
+        ASSERT_EQ(m.FrameImage(1).Width(), display[0]);
+        ASSERT_EQ(m.FrameMask(1).Height(), display[1]);
+      }
+}
