@@ -12,7 +12,9 @@ class QWidget;
 struct TTesslySession {
   std::unique_ptr<TApplicationSettings> Settings;
   std::unique_ptr<TSettingsStore> SettingsFile;
-  std::unique_ptr<QWidget> MainWindow;  // closing it ends the message loop
+  // Closing it ends the message loop. Owned here, so it must not delete
+  // itself on close (no Qt::WA_DeleteOnClose).
+  std::unique_ptr<QWidget> MainWindow;
 };
 
 // The display must show at least 256 colours (8 bits per pixel); otherwise
