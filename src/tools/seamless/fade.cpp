@@ -154,6 +154,32 @@ __attribute__((target("avx2"))) void BlendSpan(uint8_t* out, const uint32_t* nea
   for (; i < count; ++i) out[i] = uint8_t(div(uint64_t(wn[i]) * nearp[i] + uint64_t(wf[i]) * farp[i]));
 }
 
+__attribute__((target("avx2"))) inline __m256i BlendBytesDivideAvx2(const uint32_t* wn, const uint8_t* nearp,
+                                                                    const uint32_t* wf, const uint8_t* farp,
+                                                                    __m256i m, __m128i shift) {
+  const __m256i n8 = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)nearp));
+  const __m256i f8 = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)farp));
+  const __m256i a = _mm256_mullo_epi32(_mm256_loadu_si256((const __m256i*)wn), n8);
+  const __m256i b = _mm256_mullo_epi32(_mm256_loadu_si256((const __m256i*)wf), f8);
+  return DivideAvx2(_mm256_add_epi32(a, b), m, shift);
+}
+
+// The same for rows outside the vertical band, straight from the bytes.
+__attribute__((target("avx2"))) void BlendSpan(uint8_t* out, const uint8_t* nearp, const uint8_t* farp,
+                                               const uint32_t* wn, const uint32_t* wf, int count,
+                                               const TAvxDivider& div) {
+  int i = 0;
+  if (div.Shift >= 32) {
+    const __m256i m = _mm256_set1_epi64x(int64_t(div.M));
+    const __m128i shift = _mm_cvtsi32_si128(div.Shift - 32);
+#define FADE_ONE(k) BlendBytesDivideAvx2(wn + (k), nearp + (k), wf + (k), farp + (k), m, shift)
+    for (; i + 32 <= count; i += 32)
+      StoreBytesAvx2(out + i, FADE_ONE(i), FADE_ONE(i + 8), FADE_ONE(i + 16), FADE_ONE(i + 24));
+#undef FADE_ONE
+  }
+  for (; i < count; ++i) out[i] = uint8_t(div(uint64_t(wn[i]) * nearp[i] + uint64_t(wf[i]) * farp[i]));
+}
+
 __attribute__((target("avx2"))) void DivideSpan(uint8_t* out, const uint32_t* src, int count,
                                                 const TAvxDivider& div) {
   int i = 0;
