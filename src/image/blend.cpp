@@ -36,6 +36,23 @@ constexpr int ChangedByte(int mode) { return 2 - (mode - kFirstChannelMode); }
 // Pixels per step where a row is first spread into 3-byte layout.
 constexpr int kChunk = 256;
 
+// Alpha 255 for every byte of a chunk (a constant weight o), and the masks of
+// the byte that modes 23..25 change (blue, green, red).
+constexpr std::array<uint8_t, 3 * kChunk> kOpaqueBytes = [] {
+  std::array<uint8_t, 3 * kChunk> a{};
+  a.fill(255);
+  return a;
+}();
+constexpr std::array<std::array<uint8_t, 3 * kChunk>, 3> kChannelMaskBytes = [] {
+  std::array<std::array<uint8_t, 3 * kChunk>, 3> m{};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 3 * kChunk; ++i) m[c][i] = i % 3 == c ? 255 : 0;
+  return m;
+}();
+const uint8_t* const kOpaque = kOpaqueBytes.data();
+const uint8_t* const kChannelMasks[3] = {kChannelMaskBytes[0].data(), kChannelMaskBytes[1].data(),
+                                         kChannelMaskBytes[2].data()};
+
 using TRowKernel = void (*)(const uint8_t*, uint8_t*, int, int);
 struct TModeKernels {
   TRowKernel row24, row32, rowGrey, row8;

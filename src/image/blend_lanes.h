@@ -311,28 +311,41 @@ inline U16 LoadLanes(const void* p) {
   return v;
 }
 
-// One block of kLaneBytes bytes of s blended into d; the weighted form moves
-// the even and the odd bytes by their own weights.
-template <class F, bool Weighted>
-inline void BlendBlock(const uint8_t* s, uint8_t* d, U16 eEven, U16 eOdd) {
+// Weight of a byte whose source has alpha a, at opacity o: a + 1 at o = 256,
+// else (o (a + 1)) >> 8. A constant weight o is the weight of alpha 255.
+inline unsigned AlphaWeight(unsigned a, int o) { return o == 256 ? a + 1 : (unsigned(o) * (a + 1)) >> 8; }
+inline U16 AlphaWeight(U16 a, int o) { return o == 256 ? a + 1 : ((a + 1) * uint16_t(o)) >> 8; }
+
+// One block of kLaneBytes bytes of s blended into d, split into even and odd
+// bytes. Weighted: moved by the weight e, or with PerByte by the weights of
+// the alpha bytes a; Masked: only where the mask byte m is not 0 (the kept
+// channels of modes 23..25).
+template <class F, bool Weighted, bool PerByte = false, bool Masked = false>
+inline void BlendBlock(const uint8_t* s, uint8_t* d, U16 e, const uint8_t* a = nullptr,
+                       const uint8_t* m = nullptr, int o = 256) {
   const U16 vs = LoadLanes(s), vd = LoadLanes(d);
-  const U16 se = vs & 0xFF, de = vd & 0xFF, so = vs >> 8, dOdd = vd >> 8;
-  U16 even = F::F(se, de), odd = F::F(so, dOdd);
-  if constexpr (Weighted) even = Move(de, even, eEven), odd = Move(dOdd, odd, eOdd);
+  const U16 de = vd & 0xFF, dOdd = vd >> 8;
+  U16 even = F::F(vs & 0xFF, de), odd = F::F(vs >> 8, dOdd);
+  if constexpr (Weighted && !PerByte) even = Move(de, even, e), odd = Move(dOdd, odd, e);
+  if constexpr (PerByte) {
+    const U16 va = LoadLanes(a);
+    U16 eEven = AlphaWeight(va & 0xFF, o), eOdd = AlphaWeight(va >> 8, o);
+    if constexpr (Masked) {
+      const U16 vm = LoadLanes(m);
+      eEven = Sel(Eq(vm & 0xFF, K<U16>(0)), K<U16>(0), eEven);
+      eOdd = Sel(Eq(vm >> 8, K<U16>(0)), K<U16>(0), eOdd);
+    }
+    even = Move(de, even, eEven), odd = Move(dOdd, odd, eOdd);
+  }
   const U16 r = even | (odd << 8);
   std::memcpy(d, &r, sizeof r);
 }
 
-// Per-byte weights are stored in lane order: within each block, the weights
-// of the even bytes, then those of the odd bytes.
-constexpr int LanePos(int i) {
-  return i / kLaneBytes * kLaneBytes + i % 2 * (kLaneBytes / 2) + i % kLaneBytes / 2;
-}
-
 template <class F>
 void Blend(const uint8_t* __restrict s, uint8_t* __restrict d, int n, int o);
-template <class F>
-void BlendWeighted(const uint8_t* __restrict s, uint8_t* __restrict d, const uint16_t* __restrict e, int n);
+template <class F, bool Masked>
+void BlendAlpha(const uint8_t* __restrict s, uint8_t* __restrict d, const uint8_t* a, const uint8_t* m, int n,
+                int o);
 
 // "Interpolation": the results of a row piece first (Interpolate, the
 // fastest table lookup the processor has), then the weighting in lanes.
@@ -345,10 +358,10 @@ inline void BlendByTable(const uint8_t* s, uint8_t* d, int n, int o) {
     Blend<FNormal>(r, d + i, m, o);
   }
 }
-inline void BlendWeightedByTable(const uint8_t* s, uint8_t* d, const uint16_t* e, int n) {
+inline void BlendAlphaByTable(const uint8_t* s, uint8_t* d, const uint8_t* a, int n, int o) {
   alignas(64) uint8_t r[3 * kChunk];  // n is at most one chunk here
   Interpolate(s, d, r, n);
-  BlendWeighted<FNormal>(r, d, e, n);
+  BlendAlpha<FNormal, false>(r, d, a, nullptr, n, o);
 }
 
 // n bytes of s blended into n bytes of d at one weight o.
@@ -358,10 +371,10 @@ void Blend(const uint8_t* __restrict s, uint8_t* __restrict d, int n, int o) {
   int i = 0;
   if constexpr (F::kLanes) {
     if (o == 256) {
-      for (; i + kLaneBytes <= n; i += kLaneBytes) BlendBlock<F, false>(s + i, d + i, U16{}, U16{});
+      for (; i + kLaneBytes <= n; i += kLaneBytes) BlendBlock<F, false>(s + i, d + i, U16());
     } else {
       const U16 e = K<U16>(o);
-      for (; i + kLaneBytes <= n; i += kLaneBytes) BlendBlock<F, true>(s + i, d + i, e, e);
+      for (; i + kLaneBytes <= n; i += kLaneBytes) BlendBlock<F, true>(s + i, d + i, e);
     }
   }
   for (; i < n; ++i) {
@@ -370,24 +383,29 @@ void Blend(const uint8_t* __restrict s, uint8_t* __restrict d, int n, int o) {
   }
 }
 
-// The same with a weight per byte, e in lane order (LanePos).
-template <class F>
-void BlendWeighted(const uint8_t* __restrict s, uint8_t* __restrict d, const uint16_t* __restrict e, int n) {
-  if constexpr (!F::kLanes) return BlendWeightedByTable(s, d, e, n);
+// The same with a weight per byte from the alpha bytes a (at most one chunk,
+// 3 * kChunk bytes), and with the mask m where Masked.
+template <class F, bool Masked>
+void BlendAlpha(const uint8_t* __restrict s, uint8_t* __restrict d, const uint8_t* a, const uint8_t* m, int n,
+                int o) {
+  if constexpr (!F::kLanes) return BlendAlphaByTable(s, d, a, n, o);
   int i = 0;
   if constexpr (F::kLanes) {
     for (; i + kLaneBytes <= n; i += kLaneBytes)
-      BlendBlock<F, true>(s + i, d + i, LoadLanes(e + i), LoadLanes(e + i + kLaneBytes / 2));
+      BlendBlock<F, true, true, Masked>(s + i, d + i, U16(), a + i, m + i, o);
   }
   for (; i < n; ++i) {
     const unsigned r = F::F(unsigned(s[i]), unsigned(d[i]));
-    d[i] = uint8_t(Move(unsigned(d[i]), r, unsigned(e[LanePos(i)])));
+    const unsigned e = Masked && !m[i] ? 0 : AlphaWeight(a[i], o);
+    d[i] = uint8_t(Move(unsigned(d[i]), r, e));
   }
 }
 
-// Weights of a one-channel mode: o on its byte, 0 on the kept ones.
-inline void ChannelWeights(int byte, int o, uint16_t* e) {
-  for (int i = 0; i < 3 * kChunk; ++i) e[LanePos(i)] = uint16_t(i % 3 == byte ? o : 0);
+// Modes 23..25 on rows already in 3-byte layout: the source moves only its
+// channel, a chunk at a time (a gives every byte the weight o).
+template <int Mode>
+void BlendChannel3(const uint8_t* s, uint8_t* d, const uint8_t* a, int pixels, int o) {
+  BlendAlpha<FNormal, true>(s, d, a, kChannelMasks[ChangedByte(Mode)], 3 * pixels, o);
 }
 
 template <int Mode>
@@ -399,29 +417,26 @@ void Row24(const uint8_t* s, uint8_t* d, int n, int o) {
     // The three channel functions are the same: one flat row of bytes.
     Blend<Functor<Mode>>(s, d, 3 * n, o);
   } else {
-    alignas(64) uint16_t e[3 * kChunk];
-    ChannelWeights(ChangedByte(Mode), o, e);
     for (int i = 0; i < n; i += kChunk)
-      BlendWeighted<FNormal>(s + 3 * i, d + 3 * i, e, 3 * std::min(kChunk, n - i));
+      BlendChannel3<Mode>(s + 3 * i, d + 3 * i, kOpaque, std::min(kChunk, n - i), o);
   }
 }
 
-// 32-bit source: spread into 3-byte layout with the alpha weights.
+// 32-bit source: spread into 3-byte layout, with its alpha for every byte.
 template <int Mode>
 void Row32(const uint8_t* s, uint8_t* d, int n, int o) {
-  alignas(64) uint8_t s3[3 * kChunk];
-  alignas(64) uint16_t e[3 * kChunk];
+  alignas(64) uint8_t s3[3 * kChunk], a3[3 * kChunk];
   for (int i = 0; i < n; i += kChunk) {
     const int m = std::min(kChunk, n - i);
     const uint8_t* p = s + 4 * i;
     for (int k = 0; k < m; ++k, p += 4) {
-      const unsigned a = p[3] + 1u, w = o == 256 ? a : (unsigned(o) * a) >> 8;
-      for (int c = 0; c < 3; ++c) {
-        s3[3 * k + c] = p[c];
-        e[LanePos(3 * k + c)] = uint16_t(Mode < kFirstChannelMode || c == ChangedByte(Mode) ? w : 0);
-      }
+      s3[3 * k] = p[0], s3[3 * k + 1] = p[1], s3[3 * k + 2] = p[2];
+      a3[3 * k] = a3[3 * k + 1] = a3[3 * k + 2] = p[3];
     }
-    BlendWeighted<Functor<Mode>>(s3, d + 3 * i, e, 3 * m);
+    if constexpr (Mode < kFirstChannelMode)
+      BlendAlpha<Functor<Mode>, false>(s3, d + 3 * i, a3, nullptr, 3 * m, o);
+    else
+      BlendChannel3<Mode>(s3, d + 3 * i, a3, m, o);
   }
 }
 
@@ -430,15 +445,13 @@ template <int Mode>
 void RowGrey(const uint8_t* s, uint8_t* d, int n, int o) {
   if constexpr (Mode == 0) return;  // there is no opacity draw of grey onto colour
   alignas(64) uint8_t s3[3 * kChunk];
-  alignas(64) uint16_t e[3 * kChunk];
-  if constexpr (Mode >= kFirstChannelMode) ChannelWeights(ChangedByte(Mode), o, e);
   for (int i = 0; i < n; i += kChunk) {
     const int m = std::min(kChunk, n - i);
     for (int k = 0; k < m; ++k) s3[3 * k] = s3[3 * k + 1] = s3[3 * k + 2] = s[i + k];
     if constexpr (Mode < kFirstChannelMode)
       Blend<Functor<Mode>>(s3, d + 3 * i, 3 * m, o);
     else
-      BlendWeighted<FNormal>(s3, d + 3 * i, e, 3 * m);
+      BlendChannel3<Mode>(s3, d + 3 * i, kOpaque, m, o);
   }
 }
 
