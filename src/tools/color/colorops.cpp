@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const char* const kMaximumContrastMessage = "Image already has maximum contrast.";
 
 namespace {
@@ -38,6 +42,36 @@ void ApplyLookup(TDIB& image, const uint8_t (&lut)[3][256]) {
 // Rows are scanned in blocks of 16 pixels: lane i of the block always holds
 // channel i mod 3, so the per-lane minima and maxima vectorise.
 constexpr size_t kRangeBlock = 48;
+
+// Minima and maxima of the byte lanes of one row's whole blocks; returns the
+// number of bytes covered.
+size_t ScanBlocks(const uint8_t* p, size_t n, uint8_t (&lo)[kRangeBlock], uint8_t (&hi)[kRangeBlock]) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  __m128i l[3], h[3];
+  for (int v = 0; v < 3; ++v) {
+    l[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + 16 * v));
+    h[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + 16 * v));
+  }
+  for (; i + kRangeBlock <= n; i += kRangeBlock)
+    for (int v = 0; v < 3; ++v) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * v));
+      l[v] = _mm_min_epu8(l[v], x);
+      h[v] = _mm_max_epu8(h[v], x);
+    }
+  for (int v = 0; v < 3; ++v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + 16 * v), l[v]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + 16 * v), h[v]);
+  }
+#else
+  for (; i + kRangeBlock <= n; i += kRangeBlock)
+    for (size_t k = 0; k < kRangeBlock; ++k) {
+      lo[k] = std::min(lo[k], p[i + k]);
+      hi[k] = std::max(hi[k], p[i + k]);
+    }
+#endif
+  return i;
+}
 
 }  // namespace
 
@@ -87,13 +121,7 @@ TChannelRange ChannelRange(const TDIB& image, bool perChannel) {
   std::memset(hi, 0, sizeof hi);
   int mn[3] = {255, 255, 255}, mx[3] = {0, 0, 0};
   ForEachConstRow(image, [&](const uint8_t* p, size_t n) {
-    size_t i = 0;
-    for (; i + kRangeBlock <= n; i += kRangeBlock)
-      for (size_t k = 0; k < kRangeBlock; ++k) {
-        lo[k] = std::min(lo[k], p[i + k]);
-        hi[k] = std::max(hi[k], p[i + k]);
-      }
-    for (; i < n; i += 3)
+    for (size_t i = ScanBlocks(p, n, lo, hi); i < n; i += 3)
       for (int k = 0; k < 3; ++k) {
         mn[k] = std::min<int>(mn[k], p[i + k]);
         mx[k] = std::max<int>(mx[k], p[i + k]);
