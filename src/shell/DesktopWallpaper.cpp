@@ -248,7 +248,7 @@ bool TDesktopWallpaper::Set(const TWallpaperSetting& setting, QString& message) 
 bool TDesktopWallpaper::SetGSettings(const TWallpaperSetting& setting, QString& message) {
   TGSchema s = SchemaOf(kind_);
   const QString schema = QString::fromLatin1(s.Schema);
-  const QString value = s.Uri ? QUrl::fromLocalFile(setting.File).toString() : setting.File;
+  const QString value = s.Uri ? QUrl::fromLocalFile(setting.File).toString(QUrl::FullyEncoded) : setting.File;
   TProcessResult r =
       run_(QStringLiteral("gsettings"),
            {QStringLiteral("set"), schema, QString::fromLatin1(s.FileKey), GVariantString(value)});
@@ -271,12 +271,13 @@ bool TDesktopWallpaper::SetPlasma(const TWallpaperSetting& setting, QString& mes
   bool numeric = false;
   mode.toInt(&numeric);
   if (!numeric) mode = TiledMode(TDesktopKind::Kde);
-  const QString script = QStringLiteral(
-                             "var all = desktops(); for (var i = 0; i < all.length; i++) { var d = all[i];"
-                             " d.wallpaperPlugin = \"org.kde.image\";"
-                             " d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];"
-                             " d.writeConfig(\"Image\", %1); d.writeConfig(\"FillMode\", %2); }")
-                             .arg(JsString(QUrl::fromLocalFile(setting.File).toString()), mode);
+  const QString script =
+      QStringLiteral(
+          "var all = desktops(); for (var i = 0; i < all.length; i++) { var d = all[i];"
+          " d.wallpaperPlugin = \"org.kde.image\";"
+          " d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];"
+          " d.writeConfig(\"Image\", %1); d.writeConfig(\"FillMode\", %2); }")
+          .arg(JsString(QUrl::fromLocalFile(setting.File).toString(QUrl::FullyEncoded)), mode);
   TProcessResult r = Plasma(script);
   if (!r.Started || r.ExitCode != 0) {
     message = QStringLiteral("The wallpaper could not be set: the Plasma desktop did not answer.");
@@ -308,13 +309,14 @@ bool TDesktopWallpaper::SetXfce(const TWallpaperSetting& setting, QString& messa
 }
 
 bool TDesktopWallpaper::SetPortal(const QString& file, QString& message) {
-  TProcessResult r = run_(QStringLiteral("gdbus"),
-                          {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                           QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("--object-path"),
-                           QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("--method"),
-                           QStringLiteral("org.freedesktop.portal.Wallpaper.SetWallpaperURI"),
-                           QStringLiteral("''"), GVariantString(QUrl::fromLocalFile(file).toString()),
-                           QStringLiteral("{'show-preview': <false>, 'set-on': <'background'>}")});
+  TProcessResult r =
+      run_(QStringLiteral("gdbus"),
+           {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("--object-path"),
+            QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("--method"),
+            QStringLiteral("org.freedesktop.portal.Wallpaper.SetWallpaperURI"), QStringLiteral("''"),
+            GVariantString(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)),
+            QStringLiteral("{'show-preview': <false>, 'set-on': <'background'>}")});
   if (!r.Started || r.ExitCode != 0) {
     message = QStringLiteral(
         "The wallpaper could not be set: this desktop is not supported (GNOME, Cinnamon, MATE, KDE Plasma "

@@ -24,6 +24,7 @@
 
 #include "shell/FullScreenForm.h"
 #include "shell/MainFormPrivate.h"
+#include "shell/Settings.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
 
@@ -433,20 +434,9 @@ void TMainForm::RestoreState() {
   UpdateRecentMenus();
   view_->SetBorderLines(s.Display.BorderLines);
   view_->SetRulers(s.Display.Rulers);
-  if (TTarnimWindowSettings* w = s.WindowEntry("main"); w && w->WasRead) {
-    QRect r(w->Position.X, w->Position.Y, width(), height());
-    if ((w->Options & woSize) && w->Size.X > 0 && w->Size.Y > 0) r.setSize(QSize(w->Size.X, w->Size.Y));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect wa = screen->availableGeometry();
-      TRect kept = KeepInWorkArea(Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
-                                  Rect(wa.left(), wa.top(), wa.left() + wa.width(), wa.top() + wa.height()));
-      r.moveTo(kept.Left, kept.Top);
-    }
-    resize(r.size());
-    move(r.topLeft());
-    if ((w->Options & woState) && w->State == wsMaximized) setWindowState(Qt::WindowMaximized);
-  }
+  RestoreWindow(s, "main", this);
   SourceChanged();
+  if (imageWindow_) imageWindow_->show();
   RefreshResult();
   UpdateActions();
 }
@@ -461,14 +451,5 @@ void TMainForm::StoreState() {
   for (const QString& f : recentFolders_) s.Image.RecentFolders.push_back(StdStr(f));
   s.Display.BorderLines = view_->BorderLines();
   s.Display.Rulers = view_->Rulers();
-  if (TTarnimWindowSettings* w = s.WindowEntry("main")) {
-    // The normal placement, also for a maximised window.
-    QRect r = isMaximized() ? normalGeometry() : frameGeometry();
-    if (isMaximized() && !r.isValid()) r = geometry();
-    w->Position.X = r.left();
-    w->Position.Y = r.top();
-    w->Size.X = r.width();
-    w->Size.Y = r.height();
-    w->State = isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal;
-  }
+  RetainWindow(s, "main", this);
 }

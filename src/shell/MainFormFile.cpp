@@ -87,7 +87,7 @@ bool TMainForm::OpenFile(const QString& fileName) {
 
 void TMainForm::OpenFiles(const QStringList& fileNames) {
   for (const QString& f : fileNames)
-    if (!OpenFile(f)) mainform::Message(this, QStringLiteral("%1 could not be opened.").arg(f));
+    if (!OpenFile(f)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(f))));
 }
 
 void TMainForm::OpenCommand() {
@@ -184,7 +184,7 @@ bool TMainForm::SaveAs(const QString& fileName) {
   bool ok = SavePicture(StdStr(fileName), result_, std::clamp(quality, 1, 100), &written, &error);
   QApplication::restoreOverrideCursor();
   if (!ok) {
-    QString text = QStringLiteral("Image could not be saved.");
+    QString text = QString::fromUtf8(kSaveFailedMessage);
     if (!error.empty()) text += QStringLiteral("\n") + QStr(error);
     mainform::Message(this, text);
     return false;

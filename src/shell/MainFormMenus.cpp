@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "image/filenames.h"
 #include "shell/AboutForm.h"
 #include "shell/MainFormPrivate.h"
 #include "shell/WallPaper.h"
@@ -362,7 +363,7 @@ void TMainForm::UpdateRecentMenus() {
     QAction* a = recentFilesMenu_->addAction(QFileInfo(f).fileName());
     a->setToolTip(f);
     connect(a, &QAction::triggered, this, [this, f] {
-      if (!OpenFile(f)) mainform::Message(this, QStringLiteral("%1 could not be opened.").arg(f));
+      if (!OpenFile(f)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(f))));
     });
   }
   recentFilesMenu_->menuAction()->setEnabled(!recentFiles_.isEmpty());

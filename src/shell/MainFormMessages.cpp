@@ -1,30 +1,21 @@
-// The message wrappers of the main window's commands.
-#include <QMessageBox>
-
+// The message wrappers of the main window's commands: the program's own
+// message dialog, with the application title as caption.
+#include "shell/DialogForm.h"
 #include "shell/MainFormPrivate.h"
 
 namespace mainform {
 
-namespace {
-QString Title() { return QStringLiteral("Tessly"); }
-}  // namespace
+void Message(QWidget*, const QString& text) { ShowMessage(text); }
 
-void Message(QWidget* parent, const QString& text) { QMessageBox::information(parent, Title(), text); }
+void MessageWithCaption(QWidget*, const QString& caption, const QString& text) { ShowMessage(caption, text); }
 
-void MessageWithCaption(QWidget* parent, const QString& caption, const QString& text) {
-  QMessageBox::information(parent, caption, text);
+bool AskYesNo(QWidget*, const QString& text) { return ::AskYesNo(text); }
+
+int AskYesNoCancel(QWidget*, const QString& text) {
+  int r = AskButtons(text, dfYes | dfNo | dfCancel);
+  return r == mrYes ? kResultYes : r == mrNo ? kResultNo : kResultCancel;
 }
 
-bool AskYesNo(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-int AskYesNoCancel(QWidget* parent, const QString& text) {
-  auto r =
-      QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-  return r == QMessageBox::Yes ? kResultYes : r == QMessageBox::No ? kResultNo : kResultCancel;
-}
-
-void Warning(QWidget* parent, const QString& text) { QMessageBox::warning(parent, QString(), text); }
+void Warning(QWidget*, const QString& text) { ShowWarning(text); }
 
 }  // namespace mainform

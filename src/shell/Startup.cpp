@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include "shell/DialogForm.h"
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
 
 bool CheckDisplayDepth() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -35,15 +37,19 @@ bool StartTessly(TTesslySession& session) {
 
 void CreateWindows(TTesslySession& session, TApplicationSettings& settings) {
   (void)settings;
-  // The windows are created here, in this order: main window, "Image"
-  // window, then the tool windows. Until the main window exists, a plain
-  // window stands in for it so that the program has something to close.
-  auto* placeholder = new QMainWindow;
-  placeholder->setWindowTitle(QStringLiteral("Tessly"));
-  placeholder->setCentralWidget(new QLabel(QStringLiteral("Tessly"), placeholder));
-  placeholder->resize(640, 480);
-  session.MainWindow.reset(placeholder);
-  session.MainWindow->show();
+  // The windows are created here, in this order: main window, then the
+  // "Image" window and the tool windows (created by the tool frame).
+  auto* main = new TMainForm;
+  session.MainWindow.reset(main);
+  InstallToolFrame(main);
+  main->RestoreState();
+  main->show();
+  // Pictures named on the command line open as documents; switches
+  // ("-uninstall", "-remove") belong to the installer.
+  QStringList files;
+  for (const QString& arg : QCoreApplication::arguments().mid(1))
+    if (!arg.startsWith(QLatin1Char('-'))) files << arg;
+  main->OpenFiles(files);
 }
 
 void FinishTessly(TTesslySession& session) {
