@@ -269,12 +269,9 @@ void BM_ExportImageMagick(benchmark::State& state) {
   Report(state, out);
   state.SetLabel(im + " +map, Floyd-Steinberg");
 }
-BENCHMARK(BM_ExportImageMagick)
-    ->Arg(256)
-    ->Arg(16)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+// Only 256 colours: with "-colors 16 +map" ImageMagick quantises every frame
+// on its own first and takes well over a minute.
+BENCHMARK(BM_ExportImageMagick)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // gifsicle reads only GIFs: each frame is first made a GIF of its own 256
 // colours (untimed), then gifsicle reduces the animation to one global
