@@ -264,6 +264,48 @@ void TSmartToolFrame::HideActiveTool() {
   if (TSmartToolForm* tool = Active()) tool->hide();
 }
 
+bool TSmartToolFrame::CanSaveToolSettings() const {
+  TSmartToolForm* tool = Active();
+  TToolSettingsObject* settings = tool ? tool->GetSettings() : nullptr;
+  return settings && settings->CanSave();
+}
+
+void TSmartToolFrame::SaveToolSettings(const QString& fileName) {
+  TSmartToolForm* tool = Active();
+  TToolSettingsObject* settings = tool ? tool->GetSettings() : nullptr;
+  if (!settings) return;
+  int number = -1;
+  for (int i = 0; i < kToolSettingsObjects; ++i)
+    if (SettingsTable[size_t(i)] == settings) number = i;
+  try {
+    if (number < 0) throw EToolSettingsError(kToolSettingsSaveFailed);
+    SaveToolSettingsFile(fileName.toStdString(), number, *settings);
+  } catch (const std::exception&) {
+    ShowMessage(QString::fromUtf8(kToolSettingsSaveFailed));
+  }
+}
+
+void TSmartToolFrame::OpenToolSettings(const QStringList& fileNames) {
+  if (fileNames.isEmpty()) return;
+  if (fileNames.size() > 1) {
+    ShowMessage(QString::fromUtf8(kToolSettingsMultiple));
+    return;
+  }
+  try {
+    const int number = OpenToolSettingsFile(fileNames.front().toStdString(), SettingsTable);
+    for (auto& tool : tools_)
+      if (tool && tool->GetSettings() == SettingsTable[size_t(number)]) {
+        tool->SettingsLoaded();
+        ActivateTool(tool->ToolNumber(), 0);
+        break;
+      }
+  } catch (const EToolSettingsError& e) {
+    ShowMessage(QString::fromUtf8(e.what()));
+  } catch (const std::exception&) {
+    ShowMessage(QString::fromUtf8(kToolSettingsOpenFailed));
+  }
+}
+
 // ---------------------------------------------------------------- installation
 
 TSmartToolFrame* InstallToolFrame(TMainForm* main) {

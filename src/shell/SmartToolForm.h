@@ -134,6 +134,14 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   // crop of the source image.
   void RefreshImageWindow();
 
+  // "&Tool settings" (hidden in the menus; no tool has a settings object):
+  // saving is possible only when the active tool has one that can be saved.
+  bool CanSaveToolSettings() const;
+  void SaveToolSettings(const QString& fileName);
+  void OpenToolSettings(const QStringList& fileNames);
+  // Settings objects by number (0..15); filled by tools that have one.
+  TToolSettingsTable SettingsTable{};
+
   int LastPreviewDuration = 0;
   static constexpr int LivePreviewLimit = 200;
   bool LastPreviewSlow() const { return LastPreviewDuration > LivePreviewLimit; }

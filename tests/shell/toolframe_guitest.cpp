@@ -3,13 +3,16 @@
 // live-preview rule, the Image window, shift edges and the crop window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "image/files.h"
 #include "image/userimage.h"
@@ -18,6 +21,7 @@
 #include "shell/SourceForm.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
+#include "shell/core/toolsettings.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
@@ -53,6 +57,29 @@ TDIB Copy(const TDIB& d) {
   TDIB c(d);
   c.MakeUnique();
   return c;
+}
+
+// Closes the next modal window (message dialog) by its first button and
+// keeps the texts it showed.
+void WhenModalClick(QString* seen, int triesLeft = 200) {
+  QTimer::singleShot(10, [seen, triesLeft] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) {
+      if (triesLeft > 0) WhenModalClick(seen, triesLeft - 1);
+      return;
+    }
+    QStringList texts;
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (c->property("text").isValid()) texts << c->property("text").toString();
+    *seen = texts.join(QLatin1Char('|'));
+    const auto buttons = w->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons)
+      if (b->isVisible()) {
+        b->click();
+        return;
+      }
+    w->close();
+  });
 }
 
 }  // namespace
@@ -133,6 +160,7 @@ TEST_F(ToolFrameTest, RoadOfOneEdit) {
   EXPECT_EQ(form_->StatusText(0).left(7),
             QStringLiteral("%1 x %2").arg(preview.Width()).arg(preview.Height()));
   EXPECT_TRUE(SamePixels(Source(), original));  // previews never touch the source
+  EXPECT_EQ(form_->ProgressPosition(), 100);
 
   // OK: exactly one undo step, the preview is the picture.
   OkOf(fade_)->click();
@@ -240,6 +268,27 @@ TEST_F(ToolFrameTest, LivePreviewRule) {
   bar->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(bar->Position(), 21);
   EXPECT_TRUE(SamePixels(Result(), expectFor(21)));
+}
+
+// The tool-settings facility exists but no tool has a settings object.
+TEST_F(ToolFrameTest, ToolSettingsWithoutSettingsObjects) {
+  Open(Pattern(20, 20));
+  form_->ToolCommand(0);
+  EXPECT_FALSE(frame_->CanSaveToolSettings());
+  QString seen;
+  WhenModalClick(&seen);
+  frame_->OpenToolSettings({QStringLiteral("a.tsx"), QStringLiteral("b.tsx")});
+  EXPECT_TRUE(seen.contains("Opening multiple effects is not supported yet.")) << seen.toStdString();
+  const QString file = dir_.filePath("fade.tsx");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(ToolSettingsHeaderBytes(0, "Fade") + "LOVE"));
+  }
+  WhenModalClick(&seen);
+  frame_->OpenToolSettings({file});
+  EXPECT_TRUE(seen.contains("This effect file is not compatible to this version of Tessly."))
+      << seen.toStdString();
 }
 
 TEST_F(ToolFrameTest, NoDocumentNoTool) {
