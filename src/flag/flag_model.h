@@ -50,9 +50,9 @@ struct TFlagParams {
   bool operator==(const TFlagParams&) const = default;
 };
 
-// Ranges of the integer settings above, in the order of the struct, for the
-// window, the settings store and the command line. Bool fields are listed as
-// 0..1; BackgroundColor as 0..0xFFFFFF.
+// Registry value names, ranges and defaults of the settings above, in the
+// order of the struct, for the window, the settings store and the command
+// line. Check boxes are 0..1; BackgroundColor is 0..0xFFFFFF.
 namespace FlagRanges {
 constexpr TFlagSetting Frames{"Frames", 1, 40, 8};
 constexpr TFlagSetting Distance{"Distance", -50, 50, 0};
@@ -64,6 +64,9 @@ constexpr TFlagSetting BumpIntensity{"BumpIntensity", 0, 100, 25};
 constexpr TFlagSetting BumpFrequency{"BumpFrequency", 0, 100, 25};
 constexpr TFlagSetting Brightness{"Brightness", 0, 200, 100};
 constexpr TFlagSetting Contrast{"Contrast", 0, 100, 50};
+constexpr TFlagSetting Radial{"", 0, 1, 0};  // "Radial waves" is not stored
+constexpr TFlagSetting InvertLight{"InvertLightMode", 0, 1, 0};
+constexpr TFlagSetting Transparent{"TransparentMode", 0, 1, 1};
 constexpr TFlagSetting BackgroundColor{"BackgroundColor", 0, 0xFFFFFF, 0};
 constexpr TFlagSetting SpotX{"SpotX", -1024, 1024, 0};
 constexpr TFlagSetting SpotY{"SpotY", -1024, 1024, 0};

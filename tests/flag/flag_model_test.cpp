@@ -551,3 +551,35 @@ TEST(FlagModel, ExtremeSettingsAndShapesRender) {
         ASSERT_EQ(m.FrameMask(1).Height(), display[1]);
       }
 }
+
+// The parameter struct's defaults are the controls' defaults in the table.
+TEST(FlagSettings, StructDefaultsMatchTheTable) {
+  namespace R = FlagRanges;
+  const TFlagParams p;
+  const std::pair<int, TFlagSetting> pairs[] = {
+      {p.Frames, R::Frames},
+      {p.Distance, R::Distance},
+      {p.Antialiasing, R::Antialiasing},
+      {p.Amplitude, R::Amplitude},
+      {p.Frequency, R::Frequency},
+      {p.Angle, R::Angle},
+      {p.Radial, R::Radial},
+      {p.BumpIntensity, R::BumpIntensity},
+      {p.BumpFrequency, R::BumpFrequency},
+      {p.Brightness, R::Brightness},
+      {p.Contrast, R::Contrast},
+      {p.InvertLight, R::InvertLight},
+      {p.Transparent, R::Transparent},
+      {int(p.BackgroundColor), R::BackgroundColor},
+      {p.SpotX, R::SpotX},
+      {p.SpotY, R::SpotY},
+      {p.GifDelay, R::GifDelay},
+      {p.GifLoops, R::GifLoops},
+      {p.GifBits, R::GifBits},
+  };
+  for (const auto& [value, setting] : pairs) {
+    EXPECT_EQ(value, setting.Default) << setting.Name;
+    EXPECT_LE(setting.Min, setting.Default);
+    EXPECT_GE(setting.Max, setting.Default);
+  }
+}
