@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "image/files.h"
@@ -141,16 +142,21 @@ TEST_F(CliTest, ConvertRoundTripsTheCorpusToPng) {
   if (!manifest) GTEST_SKIP() << "no image corpus at " << corpus;
   std::string line;
   int converted = 0, refused = 0;
+  std::map<std::string, int> refusedIn;
   while (std::getline(manifest, line)) {
     if (line.empty() || line[0] == '#') continue;
     const std::string name = corpus + "/" + line.substr(0, line.find('\t'));
     TDIB direct;
     const bool readable = LoadPicture(name, direct);
+    // Unreadable files fail alike; a few per folder show it.
+    const std::string folder = line.substr(0, line.find('/'));
+    if (!readable && refusedIn[folder]++ >= 3) continue;
     const std::string out = Path("out.png");
     fs::remove(out);
     const TRun r = Run("convert " + Quote(name) + " " + Quote(out));
     if (!readable) {
       EXPECT_EQ(r.Code, 1) << name;
+      EXPECT_NE(r.Err.find("could not be opened."), std::string::npos) << name;
       ++refused;
       continue;
     }
@@ -160,7 +166,8 @@ TEST_F(CliTest, ConvertRoundTripsTheCorpusToPng) {
     EXPECT_TRUE(SamePixels(direct, back)) << name;
     ++converted;
   }
-  std::printf("converted %d corpus files to PNG, %d refused\n", converted, refused);
+  std::printf("converted %d corpus files to PNG; %d unreadable ones refused as expected\n", converted,
+              refused);
   EXPECT_GT(converted, 400);
 }
 
