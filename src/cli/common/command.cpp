@@ -116,7 +116,7 @@ int RunCommand(const std::string& program, const TCliCommand& c, const std::vect
     if (o.Type == TCliOption::Text)
       parsed.Values[o.Name] = o.DefaultText;
     else if (o.Type == TCliOption::Flag)
-      parsed.Values[o.Name] = o.Default != 0 ? "1" : "0";
+      parsed.Values[o.Name] = std::string(o.Default != 0 ? "1" : "0");
     else
       parsed.Values[o.Name] = Number(o.Default);
   }
