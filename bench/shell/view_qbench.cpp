@@ -88,6 +88,19 @@ void BM_ResultToDisplayBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultToDisplayBitmap)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// What a changing preview of the same size costs the view: the display
+// bitmap is converted in place.
+void BM_ViewSetBitmapSameSize(benchmark::State& state) {
+  TDIB picture = BigPicture(int(state.range(0)));
+  TWallPaper view;
+  view.SetBitmap(picture);
+  for (auto _ : state) {
+    view.SetBitmap(picture);
+    benchmark::DoNotOptimize(view.Bitmap().constBits());
+  }
+}
+BENCHMARK(BM_ViewSetBitmapSameSize)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -36,7 +36,17 @@ TWallPaper::TWallPaper(QWidget* parent) : QWidget(parent) {
   UpdateCursor();
 }
 
-void TWallPaper::SetBitmap(const TDIB& picture) { SetBitmap(DIBToQImage(picture)); }
+void TWallPaper::SetBitmap(const TDIB& picture) {
+  // Previews of the same size reuse the display bitmap: a fresh 64 MB
+  // buffer per change would cost more in page faults than the conversion.
+  if (!picture.Empty() && bitmap_.width() == picture.Width() && bitmap_.height() == picture.Height() &&
+      bitmap_.format() == QImage::Format_RGB32) {
+    DIBToDisplay(picture, PlaneOf(bitmap_));
+    update();
+    return;
+  }
+  SetBitmap(DIBToQImage(picture));
+}
 
 void TWallPaper::SetBitmap(const QImage& display) {
   bitmap_ = display.isNull() || display.format() == QImage::Format_RGB32

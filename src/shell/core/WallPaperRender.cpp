@@ -289,7 +289,7 @@ TDIB MakeBackgroundTile(int size) {
       uint32_t hsh = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
       hsh = (hsh ^ (hsh >> 13)) * 0x5bd1e995u;
       int grain = int((hsh >> 24) & 15) - 8;
-      int v = 128 + int(std::lround(60 * a + 30 * b)) + grain;
+      int v = 128 + int(std::lround(40 * a + 22 * b)) + grain;
       row[x] = uint8_t(std::clamp(v, 0, 255));
     }
   }
