@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "image/blend.h"
 #include "image/dib.h"
 
 #ifdef TESSLY_HAVE_OPENCV
@@ -113,6 +114,30 @@ BENCHMARK(BM_DrawBlended)
     ->Args({11, 128})
     ->Args({13, 128})
     ->Args({23, 128})
+    ->Unit(benchmark::kMillisecond);
+
+// The same on the baseline (SSE2 on x86-64) kernels, for machines without
+// AVX2 or AVX-512.
+void BM_DrawBlendedBaseline(benchmark::State& state) {
+  const TDIB& src = Source();
+  TDIB& dst = Destination();
+  const int mode = int(state.range(0));
+  UseBlendKernels(TBlendKernels::Baseline);
+  for (auto _ : state) {
+    dst.DrawBlended(src, 0, 0, mode, 256);
+    benchmark::ClobberMemory();
+  }
+  UseBlendKernels(TBlendKernels::Best);
+  state.SetLabel(BlendModeNames[mode]);
+  SetBytes(state, dst);
+}
+BENCHMARK(BM_DrawBlendedBaseline)
+    ->ArgName("mode")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(13)
+    ->Arg(15)
+    ->Arg(23)
     ->Unit(benchmark::kMillisecond);
 
 void BM_DrawBlendedAlpha(benchmark::State& state) {
