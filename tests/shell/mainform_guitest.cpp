@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -378,6 +380,51 @@ TEST_F(MainFormTest, CloseAllStopsOnCancel) {
   ClickWhenModal(QStringLiteral("No"));
   EXPECT_TRUE(form_->CloseAllCommand());
   EXPECT_EQ(form_->DocumentCount(), 0);
+}
+
+TEST_F(MainFormTest, ExitAsksAndCancelKeepsTheProgramOpen) {
+  ASSERT_TRUE(form_->OpenFile(WriteBmp("e.bmp", Pattern(4, 4))));
+  form_->AdjustCommand(0);
+  ClickWhenModal(QStringLiteral("Cancel"));
+  EXPECT_FALSE(form_->close());
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(form_->DocumentCount(), 1);
+  ClickWhenModal(QStringLiteral("No"));
+  EXPECT_TRUE(form_->close());
+}
+
+TEST_F(MainFormTest, SendToRippeloStartsItWithAnArgumentList) {
+  // Rippelo's own settings point to a folder holding a stand-in program
+  // that records its arguments.
+  const QString folder = dir_.filePath(QStringLiteral("Rippelo dir"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString record = dir_.filePath(QStringLiteral("args.txt"));
+  QFile program(folder + QStringLiteral("/rippelo"));
+  ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+  program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
+  program.close();
+  program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  {
+    QSettings conf(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnim"),
+                   QStringLiteral("Rippelo"));
+    conf.setValue(QStringLiteral("InstallPath"), folder);
+  }
+  form_->NewImage(16, 16, RGB(1, 2, 3));
+  QString seen;
+  ClickWhenModal(QStringLiteral("OK"), &seen);
+  form_->SendToRippeloCommand();
+  EXPECT_TRUE(seen.contains(QStringLiteral("Please save newtexture.bmp first."))) << seen.toStdString();
+
+  const QString picture = WriteBmp("odd name; $(x).bmp", Pattern(4, 4));
+  ASSERT_TRUE(form_->OpenFile(picture));
+  form_->SendToRippeloCommand();
+  for (int i = 0; i < 100 && !QFileInfo::exists(record); ++i) QTest::qWait(20);
+  QTest::qWait(50);
+  QFile f(record);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("/a\n") + picture + QStringLiteral("\n"));
+  QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnim"), QStringLiteral("Rippelo"))
+      .clear();
 }
 
 TEST_F(MainFormTest, OpenReportsUnreadableFilesAndKeepsOthers) {
