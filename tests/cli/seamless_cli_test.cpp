@@ -1,0 +1,111 @@
+// tessly-cli fade, shift-edges and crop against the core functions.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "image/files.h"
+#include "tools/seamless/fade.h"
+#include "tools/seamless/shift.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SeamlessCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "tessly-seamless-XXXXXX").string();
+    dir_ = ::mkdtemp(templ.data());
+    input_ = TDIB(53, 41, 24);
+    for (int y = 0; y < 41; ++y)
+      for (int x = 0; x < 53; ++x) input_.SetPixel(x, y, RGB(x * 5, y * 6, (x * y) & 255));
+    ASSERT_TRUE(SavePicture(Path("in.bmp"), input_));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  int Run(const std::string& arguments, std::string* err = nullptr) const {
+    const std::string errFile = Path("stderr.txt");
+    const std::string command =
+        std::string("'") + TESSLY_CLI + "' " + arguments + " >/dev/null 2>'" + errFile + "'";
+    const int status = std::system(command.c_str());
+    if (err) {
+      std::ifstream in(errFile);
+      std::stringstream s;
+      s << in.rdbuf();
+      *err = s.str();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  TDIB Load(const std::string& name) const {
+    TDIB d;
+    EXPECT_TRUE(LoadPicture(Path(name), d));
+    return d;
+  }
+  static bool Same(const TDIB& a, const TDIB& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+  }
+
+  fs::path dir_;
+  TDIB input_;
+};
+
+}  // namespace
+
+TEST_F(SeamlessCliTest, FadeMatchesTheTool) {
+  const std::string in = Path("in.bmp");
+  ASSERT_EQ(Run("fade " + in + " " + Path("a.bmp")), 0);
+  FadeParams p;
+  TDIB expect;
+  ASSERT_TRUE(ComputeFade(input_, Rect(0, 0, 53, 41), p, expect));
+  EXPECT_TRUE(Same(Load("a.bmp"), expect));
+
+  ASSERT_EQ(Run("fade --mirror-vert 1 --static-area 1 --static-x 30 --static-y 80 --crop-left 3 --crop-top 2 "
+                "--crop-right 50 " +
+                in + " " + Path("b.bmp")),
+            0);
+  FadeParams q;
+  q.MirrorY = q.StaticArea = true;
+  q.FadeWidth = FadeBandFromPercent(30, 47);
+  q.FadeHeight = FadeBandFromPercent(80, 39);
+  ASSERT_TRUE(ComputeFade(input_, Rect(3, 2, 50, 41), q, expect));
+  EXPECT_TRUE(Same(Load("b.bmp"), expect));
+
+  ASSERT_EQ(Run("fade --fade-horiz 0 --fade-vert 0 --mirror-horiz 1 " + in + " " + Path("c.bmp")), 0);
+  EXPECT_EQ(Load("c.bmp").Width(), 106);
+}
+
+TEST_F(SeamlessCliTest, FadeRefusals) {
+  std::string err;
+  const std::string in = Path("in.bmp"), out = Path("x.bmp");
+  EXPECT_EQ(Run("fade --crop-left 10 --crop-right 12 " + in + " " + out, &err), 1);
+  EXPECT_NE(err.find("too small"), std::string::npos) << err;
+  EXPECT_EQ(Run("fade --crop-right 54 " + in + " " + out, &err), 1);
+  EXPECT_NE(err.find("does not lie inside"), std::string::npos) << err;
+  EXPECT_EQ(Run("fade --static-x 101 " + in + " " + out), 2);
+  EXPECT_EQ(Run("fade " + Path("missing.bmp") + " " + out), 1);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SeamlessCliTest, ShiftEdgesAndCrop) {
+  const std::string in = Path("in.bmp");
+  ASSERT_EQ(Run("shift-edges --edge-x-position 50 --shift-y -10 " + in + " " + Path("s.bmp")), 0);
+  TDIB expect;
+  ShiftImage(input_, ShiftFromPercent(50, 53), -10, expect);
+  EXPECT_TRUE(Same(Load("s.bmp"), expect));
+
+  ASSERT_EQ(Run("crop --left 5 --top 6 --right 20 --bottom 30 " + in + " " + Path("c.bmp")), 0);
+  TDIB c = Load("c.bmp");
+  ASSERT_EQ(c.Width(), 15);
+  ASSERT_EQ(c.Height(), 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 15; ++x) ASSERT_EQ(c.GetPixel(x, y), input_.GetPixel(x + 5, y + 6));
+  EXPECT_EQ(Run("crop --left 30 --right 20 " + in + " " + Path("d.bmp")), 1);
+}
