@@ -53,8 +53,11 @@ void CreateWindows(TTesslySession& session, TApplicationSettings& settings) {
 }
 
 void FinishTessly(TTesslySession& session) {
-  session.MainWindow.reset();
+  // The main window stored its state when it closed; the file is written
+  // before the windows are freed so that nothing in their teardown can keep
+  // the settings from being saved.
   if (session.Settings && session.SettingsFile) session.SettingsFile->Save(*session.Settings);
+  session.MainWindow.reset();
   SetApplicationSettings(nullptr);
   session.Settings.reset();
   session.SettingsFile.reset();

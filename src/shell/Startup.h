@@ -30,8 +30,8 @@ bool StartTessly(TTesslySession& session);
 // over its state from the settings.
 void CreateWindows(TTesslySession& session, TApplicationSettings& settings);
 
-// Shutdown after the message loop: frees the windows (the main window stores
-// its state while closing), writes the settings and frees them.
+// Shutdown after the message loop (the main window stored its state while
+// closing): writes the settings, frees the windows, then the settings.
 void FinishTessly(TTesslySession& session);
 
 // All of it: start, windows, message loop, shutdown. Returns the exit code.

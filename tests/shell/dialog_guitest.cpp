@@ -167,6 +167,7 @@ TEST(DialogForm, LogoIsReadOnce) {
 }
 
 int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Tessly"));
   ::testing::InitGoogleTest(&argc, argv);
