@@ -172,6 +172,8 @@ class TTarnimWindowListSettings : public TTarnimSettings {
   TTarnimWindowSettings* Find(std::string_view name);
 
   std::vector<std::pair<std::string, TTarnimSettings*>> SpecialChildren() override;
+  // Called by the reader for each element: a registered entry found here is
+  // marked as read from the file.
   TTarnimSettings* FindSpecialChild(std::string_view name) override;
   const std::vector<std::unique_ptr<TTarnimWindowSettings>>& Entries() const { return entries_; }
 
