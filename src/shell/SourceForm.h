@@ -3,8 +3,8 @@
 // the source image (the fade tool's crop of it), the Undo, Redo and Repeat
 // buttons, and a status bar with the source's size.
 #include <QImage>
-#include <functional>
 #include <QWidget>
+#include <functional>
 
 #include "image/dib.h"
 
