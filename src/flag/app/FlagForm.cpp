@@ -1,0 +1,667 @@
+#include "flag/app/FlagForm.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "flag/app/ColorChoice.h"
+#include "flag/app/PreviewForm.h"
+#include "flag/app/ShowForm.h"
+#include "flag/app/TextForm.h"
+#include "flag/default_image.h"
+#include "flag/flag_picture.h"
+#include "flag/gif_export.h"
+#include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/QtDIB.h"
+
+const char* const kWimplixVersion = "Version 1.05 - 11 Dec 1999";
+
+std::unique_ptr<QSettings> OpenWimplixSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "Wimplix");
+}
+
+// The machine-wide install record is not writable for a user here, so it
+// lives in its own file beside the user's settings.
+std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "WimplixInstall");
+}
+
+QString WimplixLauncherPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/Tarnim/Wimplix.desktop";
+}
+
+namespace {
+
+// The integer settings of the "Settings" key, with the control of each.
+struct SliderSetting {
+  const TFlagSetting& Range;
+  TNiceScrollBar* TFlagForm::*Control;
+};
+
+const SliderSetting kSliders[] = {
+    {FlagRanges::Frames, &TFlagForm::FramesNiceScrollBar},
+    {FlagRanges::Distance, &TFlagForm::DistanceNiceScrollBar},
+    {FlagRanges::Amplitude, &TFlagForm::HeightNiceScrollBar},
+    {FlagRanges::Frequency, &TFlagForm::FrequencyNiceScrollBar},
+    {FlagRanges::Angle, &TFlagForm::AngleNiceScrollBar},
+    {FlagRanges::BumpIntensity, &TFlagForm::BumpAmpNiceScrollBar},
+    {FlagRanges::BumpFrequency, &TFlagForm::BumpSizeNiceScrollBar},
+    {FlagRanges::Brightness, &TFlagForm::BrightnessNiceScrollBar},
+    {FlagRanges::Contrast, &TFlagForm::ContrastNiceScrollBar},
+    {FlagRanges::GifDelay, &TFlagForm::DelayNiceScrollBar},
+    {FlagRanges::GifLoops, &TFlagForm::LoopsNiceScrollBar},
+    {FlagRanges::GifBits, &TFlagForm::BitsNiceScrollBar},
+};
+
+// A value that is missing or not of the expected type leaves `value`.
+bool ReadInt(QSettings& s, const QString& key, int& value) {
+  if (!s.contains(key)) return false;
+  bool ok = false;
+  const int v = s.value(key).toInt(&ok);
+  if (ok) value = v;
+  return ok;
+}
+
+bool ReadBool(QSettings& s, const QString& key, bool& value) {
+  if (!s.contains(key)) return false;
+  const QString t = s.value(key).toString().toLower();
+  if (t == "true" || t == "1")
+    value = true;
+  else if (t == "false" || t == "0")
+    value = false;
+  else
+    return false;
+  return true;
+}
+
+// Quoting of the Exec key of a desktop entry.
+QString DesktopExecQuote(const QString& path) {
+  QString q = path;
+  for (const char* c : {"\\", "\"", "`", "$"}) q.replace(c, QString("\\") + c);
+  return "\"" + q + "\"";
+}
+
+TNiceScrollBar* Slider(QVBoxLayout* l, const QString& caption, const TFlagSetting& r, int step) {
+  auto* s = new TNiceScrollBar;
+  s->Setup(caption, r.Min, r.Max, step, r.Default);
+  l->addWidget(s);
+  return s;
+}
+
+}  // namespace
+
+TFlagForm::TFlagForm() {
+  setWindowTitle("Wimplix");
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  AskOpenFileName = [this] {
+    return QFileDialog::getOpenFileName(
+        this, "Open", QString(),
+        "All supported formats (*.bmp *.jpg *.gif);;Bitmaps (*.bmp);;JPegs (*.jpg);;GIFs (*.gif)");
+  };
+  AskSaveFileName = [this] {
+    QFileDialog dlg(this, "Save", QString(), "GIF images (*.gif)");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("gif");
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
+  };
+  RunPreview = [this] { return preview_->exec() == QDialog::Accepted; };
+  ShowError = [this](const QString& m) { QMessageBox::critical(this, "Wimplix", m); };
+
+  BuildControls();
+  BuildMenu();
+  statusBar()->setSizeGripEnabled(false);
+  model_.OnStatus = [this](const std::string& s) { statusBar()->showMessage(QString::fromStdString(s)); };
+
+  // The four windows in their order: this one, the flag, the text dialog,
+  // the GIF preview.
+  FirstRunCheck();
+  show_ = new TShowForm(model_, this);
+  model_.OnDisplayStatus = [this](const std::string& s) { show_->SetStatus(QString::fromStdString(s)); };
+  show_->SetControlWindow(this);
+  text_ = new TTextForm(this);
+  preview_ = new TPreviewForm(this);
+  timer_ = new QTimer(this);
+  timer_->setInterval(kFlagTimerInterval);
+  connect(timer_, &QTimer::timeout, this, &TFlagForm::TimerTick);
+  connect(show_, &TShowForm::SpotChanged, this, [this] { show_->DrawCurrentFrame(); });
+}
+
+TFlagForm::~TFlagForm() { timer_->stop(); }
+
+void TFlagForm::BuildControls() {
+  auto* central = new QWidget;
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(4, 4, 4, 4);
+  PageControl = new QTabWidget;
+  PageControl->setUsesScrollButtons(true);
+  outer->addWidget(PageControl);
+  auto page = [this](const QString& name) {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    PageControl->addTab(w, name);
+    return l;
+  };
+
+  QVBoxLayout* anim = page("Animation");
+  FramesNiceScrollBar = Slider(anim, "Frames: <pos>", FlagRanges::Frames, 1);
+  DistanceNiceScrollBar = Slider(anim, "Distance: <pos>", FlagRanges::Distance, 1);
+  auto* aaBox = new QGroupBox("Antialiasing");
+  auto* aaLayout = new QVBoxLayout(aaBox);
+  AntialiasRadioGroup = new QButtonGroup(this);
+  const char* aaNames[] = {"disabled (fast)", "2x2", "4x4 (slow)"};
+  for (int i = 0; i < 3; ++i) {
+    auto* r = new QRadioButton(aaNames[i]);
+    AntialiasRadioGroup->addButton(r, i);
+    aaLayout->addWidget(r);
+  }
+  AntialiasRadioGroup->button(0)->setChecked(true);
+  anim->addWidget(aaBox);
+  anim->addStretch();
+
+  QVBoxLayout* flag = page("Flag");
+  HeightNiceScrollBar = Slider(flag, "Amplitude: <pos>%", FlagRanges::Amplitude, 5);
+  FrequencyNiceScrollBar = Slider(flag, "Frequency: <pos>", FlagRanges::Frequency, 2);
+  AngleNiceScrollBar = Slider(flag, QString("Angle: <pos>") + QChar(0xB0), FlagRanges::Angle, 5);
+  RadialCheckBox = new QCheckBox("Radial waves");
+  flag->addWidget(RadialCheckBox);
+  flag->addStretch();
+
+  QVBoxLayout* bump = page("Bump");
+  BumpAmpNiceScrollBar = Slider(bump, "Intensity: <pos>%", FlagRanges::BumpIntensity, 1);
+  BumpSizeNiceScrollBar = Slider(bump, "Frequency: <pos>", FlagRanges::BumpFrequency, 1);
+  bump->addStretch();
+
+  QVBoxLayout* light = page("Light");
+  BrightnessNiceScrollBar = Slider(light, "Brightness: <pos>%", FlagRanges::Brightness, 2);
+  ContrastNiceScrollBar = Slider(light, "Contrast: <pos>%", FlagRanges::Contrast, 1);
+  SwapLightCheckBox = new QCheckBox("Invert brightness");
+  light->addWidget(SwapLightCheckBox);
+  light->addStretch();
+
+  QVBoxLayout* back = page("Background");
+  TransparentCheckBox = new QCheckBox("Transparent");
+  TransparentCheckBox->setChecked(true);
+  back->addWidget(TransparentCheckBox);
+  BackColorChoice = new TColorChoice("Color");
+  back->addWidget(BackColorChoice);
+  back->addStretch();
+
+  QVBoxLayout* gif = page("GIF");
+  DelayNiceScrollBar = Slider(gif, "Delay", FlagRanges::GifDelay, 1);
+  LoopsNiceScrollBar = Slider(gif, "Loops", FlagRanges::GifLoops, 1);
+  BitsNiceScrollBar = Slider(gif, "Colors", FlagRanges::GifBits, 1);
+  auto* note = new QLabel("These settings will only effect the saved gif file.");
+  note->setWordWrap(true);
+  gif->addWidget(note);
+  gif->addStretch();
+
+  auto* pauseRow = new QHBoxLayout;
+  PauseCheckBox = new QCheckBox("Pause");
+  LeftSpeedButton = new QToolButton;
+  LeftSpeedButton->setArrowType(Qt::LeftArrow);
+  LeftSpeedButton->setAutoRaise(true);
+  RightSpeedButton = new QToolButton;
+  RightSpeedButton->setArrowType(Qt::RightArrow);
+  RightSpeedButton->setAutoRaise(true);
+  pauseRow->addWidget(PauseCheckBox);
+  pauseRow->addStretch();
+  pauseRow->addWidget(LeftSpeedButton);
+  pauseRow->addWidget(RightSpeedButton);
+  outer->addLayout(pauseRow);
+  setCentralWidget(central);
+
+  for (TNiceScrollBar* s : {FramesNiceScrollBar, DistanceNiceScrollBar, HeightNiceScrollBar,
+                            FrequencyNiceScrollBar, AngleNiceScrollBar, BumpAmpNiceScrollBar,
+                            BumpSizeNiceScrollBar, BrightnessNiceScrollBar, ContrastNiceScrollBar})
+    connect(s, &TNiceScrollBar::Change, this, &TFlagForm::ClickNewFlag);
+  connect(AntialiasRadioGroup, &QButtonGroup::idClicked, this, &TFlagForm::ClickNewFlag);
+  connect(RadialCheckBox, &QCheckBox::toggled, this, &TFlagForm::ClickNewFlag);
+  connect(TransparentCheckBox, &QCheckBox::toggled, this, &TFlagForm::ClickNewFlag);
+  connect(SwapLightCheckBox, &QCheckBox::toggled, this, &TFlagForm::ClickNewFlag);
+  connect(BackColorChoice, &TColorChoice::Change, this, &TFlagForm::ClickNewFlag);
+  for (TNiceScrollBar* s : {DelayNiceScrollBar, LoopsNiceScrollBar, BitsNiceScrollBar})
+    connect(s, &TNiceScrollBar::Change, this, &TFlagForm::UpdateGifLabels);
+  connect(PauseCheckBox, &QCheckBox::toggled, this, [this](bool on) { model_.SetBusy(kBusyPaused, on); });
+  auto step = [this](int delta) {
+    if (model_.StepShown(delta)) PauseCheckBox->setChecked(true);
+  };
+  connect(LeftSpeedButton, &QToolButton::clicked, this, [step] { step(-1); });
+  connect(RightSpeedButton, &QToolButton::clicked, this, [step] { step(+1); });
+  UpdateGifLabels();
+}
+
+void TFlagForm::BuildMenu() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&Open...", QKeySequence("Ctrl+O"), this, &TFlagForm::Open1Click);
+  file->addAction("&Save...", QKeySequence("Ctrl+S"), this,
+                  [this] { Modal([this] { return ExportGif(false); }); });
+  file->addAction("Preview", this, [this] { Modal([this] { return ExportGif(true); }); });
+  file->addSeparator();
+  file->addAction("&Quit", this, &QWidget::close);
+  QMenu* edit = menuBar()->addMenu("Edit");
+  PasteImageAction = edit->addAction("&Paste image", QKeySequence("Ctrl+V"), this, [this] { PasteImage(); });
+  edit->addAction("&Text...", this, &TFlagForm::Text1Click);
+  connect(edit, &QMenu::aboutToShow, this, [this] {
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    PasteImageAction->setEnabled(m && m->hasImage());
+  });
+  QMenu* about = menuBar()->addMenu("&About");
+  about->addAction("&Info...", this, &TFlagForm::Info1Click);
+}
+
+TFlagParams TFlagForm::ReadControls() const {
+  TFlagParams p = model_.Params();
+  p.Frames = FramesNiceScrollBar->Position();
+  p.Distance = DistanceNiceScrollBar->Position();
+  p.Antialiasing = std::max(0, AntialiasRadioGroup->checkedId());
+  p.Amplitude = HeightNiceScrollBar->Position();
+  p.Frequency = FrequencyNiceScrollBar->Position();
+  p.Angle = AngleNiceScrollBar->Position();
+  p.Radial = RadialCheckBox->isChecked();
+  p.BumpIntensity = BumpAmpNiceScrollBar->Position();
+  p.BumpFrequency = BumpSizeNiceScrollBar->Position();
+  p.Brightness = BrightnessNiceScrollBar->Position();
+  p.Contrast = ContrastNiceScrollBar->Position();
+  p.InvertLight = SwapLightCheckBox->isChecked();
+  p.Transparent = TransparentCheckBox->isChecked();
+  p.BackgroundColor = BackColorChoice->Color();
+  p.GifDelay = DelayNiceScrollBar->Position();
+  p.GifLoops = LoopsNiceScrollBar->Position();
+  p.GifBits = BitsNiceScrollBar->Position();
+  return p;
+}
+
+void TFlagForm::WriteControls(const TFlagParams& in) {
+  const TFlagParams p = ClampFlagParams(in);
+  applying_ = true;
+  FramesNiceScrollBar->SetPosition(p.Frames);
+  DistanceNiceScrollBar->SetPosition(p.Distance);
+  AntialiasRadioGroup->button(p.Antialiasing)->setChecked(true);
+  HeightNiceScrollBar->SetPosition(p.Amplitude);
+  FrequencyNiceScrollBar->SetPosition(p.Frequency);
+  AngleNiceScrollBar->SetPosition(p.Angle);
+  RadialCheckBox->setChecked(p.Radial);
+  BumpAmpNiceScrollBar->SetPosition(p.BumpIntensity);
+  BumpSizeNiceScrollBar->SetPosition(p.BumpFrequency);
+  BrightnessNiceScrollBar->SetPosition(p.Brightness);
+  ContrastNiceScrollBar->SetPosition(p.Contrast);
+  SwapLightCheckBox->setChecked(p.InvertLight);
+  TransparentCheckBox->setChecked(p.Transparent);
+  BackColorChoice->SetColor(p.BackgroundColor);
+  DelayNiceScrollBar->SetPosition(p.GifDelay);
+  LoopsNiceScrollBar->SetPosition(p.GifLoops);
+  BitsNiceScrollBar->SetPosition(p.GifBits);
+  applying_ = false;
+  ClickNewFlag();
+  TFlagParams spot = model_.Params();
+  spot.SpotX = p.SpotX;
+  spot.SpotY = p.SpotY;
+  model_.SetParams(spot);
+}
+
+void TFlagForm::ClickNewFlag() {
+  if (applying_) return;
+  AngleNiceScrollBar->setEnabled(!RadialCheckBox->isChecked());
+  // The model rebuilds the light table and resets the frames only for the
+  // settings that change them (the background only while not transparent).
+  model_.SetParams(ReadControls());
+}
+
+void TFlagForm::UpdateGifLabels() {
+  DelayNiceScrollBar->SetCaption(QString("Delay: %1 msec").arg(DelayNiceScrollBar->Position() * 10));
+  const int loops = GifLoopCount(LoopsNiceScrollBar->Position());
+  LoopsNiceScrollBar->SetCaption(loops == 0 ? QString("Loops: continuous") : QString("Loops: %1").arg(loops));
+  const int bits = BitsNiceScrollBar->Position();
+  BitsNiceScrollBar->SetCaption(QString("Colors: %1 (%2 bit)").arg(1 << bits).arg(bits));
+  if (!applying_) model_.SetParams(ReadControls());
+}
+
+QString TFlagForm::StatusText() const { return statusBar()->currentMessage(); }
+
+void TFlagForm::TimerTick() {
+  model_.Tick();
+  if (show_) show_->DrawCurrentFrame();
+}
+
+bool TFlagForm::LoadFlagPicture(const QString& fileName) {
+  if (fileName.isEmpty()) {
+    sourceImage_ = DefaultFlagImage();
+  } else {
+    TDIB picture;
+    std::string error;
+    if (!::LoadFlagPicture(fileName.toStdString(), picture, &error)) {
+      ShowError(
+          QString::fromStdString(error.empty() ? fileName.toStdString() + " could not be opened." : error));
+      return false;
+    }
+    sourceImage_ = picture;
+  }
+  ComposeSourceImage();
+  model_.ResetFrames();
+  return true;
+}
+
+void TFlagForm::ComposeSourceImage() {
+  TDIB texted;
+  texted.SetSize(sourceImage_.Width(), sourceImage_.Height(), 24);
+  texted.DrawOpacity(sourceImage_, 0, 0, 256);
+  if (text_) DrawTextOverlay(text_->Settings(), texted);
+  model_.SetPicture(texted);
+}
+
+bool TFlagForm::PasteImage() {
+  const QMimeData* m = QApplication::clipboard()->mimeData();
+  if (!m || !m->hasImage()) {
+    QMessageBox::warning(this, "Wimplix", "Clipboard is empty!");
+    return false;
+  }
+  const QImage image = qvariant_cast<QImage>(m->imageData());
+  if (image.isNull() || image.width() == 0 || image.height() == 0) return false;
+  sourceImage_ = ToDIB(image);
+  ComposeSourceImage();
+  model_.ResetFrames();
+  return true;
+}
+
+bool TFlagForm::ExportGif(bool withPreview) {
+  model_.SetBusy(kBusyGif, true);
+  struct Clear {
+    TFlagModel& m;
+    ~Clear() { m.SetBusy(kBusyGif, false); }
+  } clear{model_};
+  model_.SetParams(ReadControls());
+  std::string error;
+  if (!withPreview) {
+    const QString name = AskSaveFileName();
+    if (name.isEmpty()) return false;  // cancelled: nothing is rendered
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TGifImage gif = BuildGif(model_);
+    statusBar()->showMessage("Saving file");
+    const bool ok = SaveGif(gif, name.toStdString(), &error);
+    statusBar()->clearMessage();
+    QApplication::restoreOverrideCursor();
+    if (!ok) ShowError(QString::fromStdString(error));
+    return ok;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TGifImage gif = BuildGif(model_);
+  preview_->Fill(gif);
+  QApplication::restoreOverrideCursor();
+  const bool save = RunPreview();
+  preview_->Release();
+  if (!save) return false;
+  const QString name = AskSaveFileName();
+  if (name.isEmpty()) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  statusBar()->showMessage("Saving file");
+  const bool ok = SaveGif(gif, name.toStdString(), &error);
+  statusBar()->clearMessage();
+  QApplication::restoreOverrideCursor();
+  if (!ok) ShowError(QString::fromStdString(error));
+  return ok;
+}
+
+void TFlagForm::Open1Click() {
+  Modal([this] {
+    const QString name = AskOpenFileName();
+    return name.isEmpty() ? false : LoadFlagPicture(name);
+  });
+}
+
+void TFlagForm::Text1Click() {
+  Modal([this] { return text_->exec(); });
+  model_.ResetFrames();
+  ComposeSourceImage();
+}
+
+void TFlagForm::Info1Click() {
+  Modal([this] {
+    ShowAbout(true);
+    return 0;
+  });
+}
+
+void TFlagForm::ShowAbout(bool modal) {
+  auto* box = new QMessageBox(this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowTitle("About Wimplix");
+  box->setIconPixmap(QPixmap::fromImage(ToQImage(DefaultFlagImage())));
+  box->setText(QString("<b>Wimplix</b><br>%1<br><br>Blowin' in the wind...").arg(kWimplixVersion));
+  if (modal)
+    box->exec();
+  else
+    box->open();
+}
+
+int TFlagForm::FirstRunCheck() {
+  int counter = -1;
+  {
+    auto s = OpenWimplixSettings();
+    if (s->status() == QSettings::NoError && s->isWritable()) {
+      counter = 0;
+      ReadInt(*s, "ExeCounter", counter);
+      s->setValue("ExeCounter", counter + 1);
+      s->sync();
+    }
+  }
+  bool due = counter == 0;
+  if (!due) {
+    auto rec = OpenWimplixInstallRecord();
+    const QString folder =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+    if (rec->value("Version").toString() != kWimplixVersion ||
+        rec->value("InstallPath").toString() != folder) {
+      rec->setValue("InstallPath", folder);
+      rec->setValue("Version", kWimplixVersion);
+      rec->sync();
+      due = true;
+    }
+  }
+  if (due) {
+    WriteLauncher();
+    // Not modal: the start goes on behind it.
+    QTimer::singleShot(0, this, [this] { ShowAbout(false); });
+  }
+  return counter;
+}
+
+bool TFlagForm::WriteLauncher() {
+  const QString path = WimplixLauncherPath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+  const QString exe = QCoreApplication::applicationFilePath();
+  QString entry =
+      "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
+  entry += "Exec=" + DesktopExecQuote(exe) + "\n";
+  entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
+  entry += "Terminal=false\nCategories=Graphics;\n";
+  f.write(entry.toUtf8());
+  return f.commit();
+}
+
+void TFlagForm::InitAnimator() {
+  model_.BuildLightTable();
+  FramesNiceScrollBar->SetRange(FlagRanges::Frames.Min, kMaxFrames);
+  LoadFlagPicture(QString());
+  model_.RenderIndex = model_.ShownIndex = 0;
+  model_.BusyFlags = 0;
+  model_.PinCountdown = 0;
+  adjustSize();
+  setFixedSize(size());
+  show_->move(frameGeometry().right() + 1, frameGeometry().top());
+  LoadFlagSettings();
+  model_.BuildLightTable();
+  model_.ResetFrames();
+  KeepOnScreen(this);
+  KeepOnScreen(show_);
+  UpdateGifLabels();
+  lastPos_ = pos();
+  initialised_ = true;
+  show();
+  timer_->start();
+}
+
+void TFlagForm::KeepOnScreen(QWidget* w) {
+  const QScreen* scr = w->screen() ? w->screen() : QApplication::primaryScreen();
+  if (!scr) return;
+  const QRect area = scr->geometry();
+  QRect f = w->frameGeometry();
+  int x = f.left(), y = f.top();
+  if (f.right() > area.right()) x = area.right() - f.width() + 1;
+  if (f.bottom() > area.bottom()) y = area.bottom() - f.height() + 1;
+  w->move(std::max(0, x), std::max(0, y));
+}
+
+void TFlagForm::LoadFlagSettings() {
+  auto s = OpenWimplixSettings();
+  TFlagParams p = ReadControls();
+  const QString dir = s->value("CurrentDirectory").toString();
+  if (!dir.isEmpty()) QDir::setCurrent(dir);
+  const QStringList groups = s->childGroups();
+  if (groups.contains("Settings")) {
+    s->beginGroup("Settings");
+    for (const SliderSetting& sl : kSliders) {
+      int v = (this->*sl.Control)->Position();
+      if (ReadInt(*s, sl.Range.Name, v))
+        (this->*sl.Control)->SetPosition(std::clamp(v, sl.Range.Min, sl.Range.Max));
+    }
+    int aa = p.Antialiasing;
+    if (ReadInt(*s, "Antialiasing", aa)) p.Antialiasing = std::clamp(aa, 0, 2);
+    int color = int(p.BackgroundColor);
+    if (ReadInt(*s, "BackgroundColor", color)) p.BackgroundColor = TColor(color) & 0xFFFFFF;
+    ReadBool(*s, "TransparentMode", p.Transparent);
+    ReadBool(*s, "InvertLightMode", p.InvertLight);
+    ReadInt(*s, "SpotX", p.SpotX);
+    ReadInt(*s, "SpotY", p.SpotY);
+    s->endGroup();
+  }
+  TFlagParams merged = ReadControls();
+  merged.Antialiasing = p.Antialiasing;
+  merged.BackgroundColor = p.BackgroundColor;
+  merged.Transparent = p.Transparent;
+  merged.InvertLight = p.InvertLight;
+  merged.SpotX = p.SpotX;
+  merged.SpotY = p.SpotY;
+  WriteControls(merged);
+  if (groups.contains("Text")) {
+    s->beginGroup("Text");
+    TTextSettings t = text_->Settings();
+    t.FontName = s->value("FontName", "Arial").toString();
+    ReadInt(*s, "FontSize", t.Size);
+    int fc = int(t.Color);
+    if (ReadInt(*s, "FontColor", fc)) t.Color = TColor(fc) & 0xFFFFFF;
+    ReadInt(*s, "FontAngle", t.Angle);
+    ReadInt(*s, "FontShaddow", t.Shadow);
+    ReadInt(*s, "AlignHorizontal", t.AlignH);
+    ReadInt(*s, "AlignVertical", t.AlignV);
+    t.Size = std::clamp(t.Size, 5, 100);
+    t.Angle = std::clamp(t.Angle, 0, 360);
+    t.Shadow = std::clamp(t.Shadow, 0, 100);
+    text_->SetSettings(t);
+    s->endGroup();
+  }
+  if (groups.contains("Forms")) {
+    s->beginGroup("Forms");
+    int x = pos().x(), y = pos().y();
+    ReadInt(*s, "ControlPanelX", x);
+    ReadInt(*s, "ControlPanelY", y);
+    move(x, y);
+    QRect g = show_->geometry();
+    int px = g.x(), py = g.y(), pw = g.width(), ph = g.height();
+    ReadInt(*s, "PreviewX", px);
+    ReadInt(*s, "PreviewY", py);
+    ReadInt(*s, "PreviewW", pw);
+    ReadInt(*s, "PreviewH", ph);
+    show_->move(px, py);
+    show_->resize(pw, ph);
+    s->endGroup();
+  }
+}
+
+void TFlagForm::SaveFlagSettings() {
+  auto s = OpenWimplixSettings();
+  if (s->status() != QSettings::NoError || !s->isWritable()) return;
+  const TFlagParams p = ReadControls();
+  s->setValue("CurrentDirectory", QDir::currentPath());
+  s->beginGroup("Settings");
+  for (const SliderSetting& sl : kSliders) s->setValue(sl.Range.Name, (this->*sl.Control)->Position());
+  s->setValue("Antialiasing", p.Antialiasing);
+  s->setValue("BackgroundColor", int(p.BackgroundColor));
+  s->setValue("TransparentMode", p.Transparent);
+  s->setValue("InvertLightMode", p.InvertLight);
+  s->setValue("SpotX", model_.Params().SpotX);
+  s->setValue("SpotY", model_.Params().SpotY);
+  s->endGroup();
+  const TTextSettings t = text_->Settings();
+  s->beginGroup("Text");
+  s->setValue("FontName", t.FontName);
+  s->setValue("FontSize", t.Size);
+  s->setValue("FontColor", int(t.Color));
+  s->setValue("FontAngle", t.Angle);
+  s->setValue("FontShaddow", t.Shadow);
+  s->setValue("AlignHorizontal", t.AlignH);
+  s->setValue("AlignVertical", t.AlignV);
+  s->endGroup();
+  s->beginGroup("Forms");
+  s->setValue("ControlPanelX", pos().x());
+  s->setValue("ControlPanelY", pos().y());
+  const QRect g = show_->geometry();
+  s->setValue("PreviewX", g.x());
+  s->setValue("PreviewY", g.y());
+  s->setValue("PreviewW", g.width());
+  s->setValue("PreviewH", g.height());
+  s->endGroup();
+  s->sync();
+}
+
+void TFlagForm::closeEvent(QCloseEvent* e) {
+  SaveFlagSettings();
+  timer_->stop();
+  show_->close();
+  e->accept();
+}
+
+void TFlagForm::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  if (!initialised_) return;
+  const QPoint delta = pos() - lastPos_;
+  lastPos_ = pos();
+  if (show_ && !delta.isNull()) show_->move(show_->pos() + delta);
+}
+
+void TFlagForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (show_) show_->show();
+  model_.SetBusy(kBusyHidden, false);
+}
+
+void TFlagForm::hideEvent(QHideEvent* e) {
+  QMainWindow::hideEvent(e);
+  if (show_) show_->hide();
+  model_.SetBusy(kBusyHidden, true);
+}

@@ -1,0 +1,201 @@
+#include "flag/app/TextForm.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "flag/app/ColorChoice.h"
+#include "flag/text_layout.h"
+#include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/QtDIB.h"
+
+namespace {
+
+QStringList TextLines(const QString& text) {
+  QString t = text;
+  t.replace("\r\n", "\n");
+  return t.isEmpty() ? QStringList() : t.split('\n');
+}
+
+// Draws every line of the block at its origin in one colour.
+void DrawLines(QImage& img, const QFont& font, const QStringList& lines, TPoint origin, int alignH, int maxW,
+               int angle, QPoint shift, const QColor& color) {
+  QPainter p(&img);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font);
+  p.setPen(color);
+  const QFontMetrics fm(font);
+  int yy = 0;
+  for (const QString& line : lines) {
+    const TPoint o = TextLineOrigin(origin, alignH, maxW, fm.horizontalAdvance(line), yy, angle);
+    p.save();
+    p.translate(o.X + shift.x(), o.Y + shift.y());
+    p.rotate(-angle);  // counter-clockwise on screen
+    // The origin is the top-left of the text cell, as text is laid out
+    // from its top edge.
+    p.drawText(0, fm.ascent(), line);
+    p.restore();
+    yy += fm.height();
+  }
+}
+
+}  // namespace
+
+void DrawTextOverlay(const TTextSettings& t, TDIB& target) {
+  const QStringList lines = TextLines(t.Text);
+  if (lines.isEmpty() || lines.first().isEmpty() || target.Empty()) return;
+  const int tw = target.Width(), th = target.Height();
+  QFont font(t.FontName);
+  font.setPixelSize(std::max(1, t.Size * tw / 100));
+  font.setStyleStrategy(QFont::PreferAntialias);
+  const QFontMetrics fm(font);
+  int maxW = 0, totalH = 0;
+  for (const QString& line : lines) {
+    maxW = std::max(maxW, fm.horizontalAdvance(line));
+    totalH += fm.height();
+  }
+  const TPoint origin = TextBlockOrigin(t.AlignH, t.AlignV, tw, th, maxW, totalH, t.Angle);
+  if (t.Shadow > 0) {
+    const int o = ShadowOffset(t.Shadow, tw);
+    QImage scratch(tw, th, QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    DrawLines(scratch, font, lines, origin, t.AlignH, maxW, t.Angle, QPoint(o, o), Qt::white);
+    TDIB shadow = ToDIB(scratch);
+    BoxBlur(shadow, o);
+    SubtractShadow(target, shadow);
+  }
+  QImage img = ToQImage(target);
+  DrawLines(img, font, lines, origin, t.AlignH, maxW, t.Angle, QPoint(0, 0), ToQColor(t.Color));
+  target = ToDIB(img);
+}
+
+TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Text");
+  auto* grid = new QGridLayout(this);
+
+  auto* fontBox = new QGroupBox("Font");
+  auto* fontLayout = new QVBoxLayout(fontBox);
+  FontListBox = new QListWidget;
+  FontListBox->addItems(QFontDatabase::families());
+  if (FontListBox->count() > 0) FontListBox->setCurrentRow(0);
+  fontLayout->addWidget(FontListBox);
+  FontColorChoice = new TColorChoice("Color");
+  fontLayout->addWidget(FontColorChoice);
+  SizeNiceScrollBar = new TNiceScrollBar;
+  SizeNiceScrollBar->Setup("Size: <pos>%", 5, 100, 1, 30);
+  fontLayout->addWidget(SizeNiceScrollBar);
+  grid->addWidget(fontBox, 0, 0, 2, 1);
+
+  auto* textBox = new QGroupBox("Text");
+  auto* textLayout = new QVBoxLayout(textBox);
+  TextMemo = new QPlainTextEdit;
+  TextMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textLayout->addWidget(TextMemo);
+  grid->addWidget(textBox, 0, 1);
+
+  auto* optBox = new QGroupBox("Options");
+  auto* optLayout = new QGridLayout(optBox);
+  auto makeGroup = [&](const QString& title, const QStringList& items, int row, int col) {
+    auto* box = new QGroupBox(title);
+    auto* l = new QVBoxLayout(box);
+    auto* g = new QButtonGroup(this);
+    for (int i = 0; i < items.size(); ++i) {
+      auto* r = new QRadioButton(items[i]);
+      g->addButton(r, i);
+      l->addWidget(r);
+    }
+    g->button(1)->setChecked(true);
+    optLayout->addWidget(box, row, col);
+    return g;
+  };
+  AlignHRadioGroup = makeGroup("Horizontal alignment", {"left", "center", "right"}, 0, 0);
+  AlignVRadioGroup = makeGroup("Vertical alignment", {"top", "middle", "bottom"}, 0, 1);
+  AngleNiceScrollBar = new TNiceScrollBar;
+  AngleNiceScrollBar->Setup(QString("Angle: <pos>") + QChar(0xB0), 0, 360, 1, 0);
+  ShaddowNiceScrollBar = new TNiceScrollBar;
+  ShaddowNiceScrollBar->Setup("Shaddow depth: <pos>%", 0, 100, 5, 25);
+  optLayout->addWidget(AngleNiceScrollBar, 1, 0);
+  optLayout->addWidget(ShaddowNiceScrollBar, 1, 1);
+  grid->addWidget(optBox, 1, 1);
+
+  auto* prevBox = new QGroupBox("Preview");
+  auto* prevLayout = new QVBoxLayout(prevBox);
+  TextDIBImage = new QLabel;
+  TextDIBImage->setFixedSize(241, 177);
+  prevLayout->addWidget(TextDIBImage);
+  grid->addWidget(prevBox, 0, 2, 2, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  grid->addWidget(buttons, 2, 0, 1, 3);
+
+  preview_.SetSize(241, 177, 24);
+  auto refresh = [this] { UpdateTextPreview(); };
+  connect(FontListBox, &QListWidget::currentRowChanged, this, refresh);
+  connect(FontColorChoice, &TColorChoice::Change, this, refresh);
+  connect(SizeNiceScrollBar, &TNiceScrollBar::Change, this, refresh);
+  connect(AngleNiceScrollBar, &TNiceScrollBar::Change, this, refresh);
+  connect(ShaddowNiceScrollBar, &TNiceScrollBar::Change, this, refresh);
+  connect(AlignHRadioGroup, &QButtonGroup::idClicked, this, refresh);
+  connect(AlignVRadioGroup, &QButtonGroup::idClicked, this, refresh);
+  connect(TextMemo, &QPlainTextEdit::textChanged, this, refresh);
+}
+
+TTextSettings TTextForm::Settings() const {
+  TTextSettings s;
+  s.FontName = FontListBox->currentItem() ? FontListBox->currentItem()->text() : storedFont_;
+  s.Size = SizeNiceScrollBar->Position();
+  s.Color = FontColorChoice->Color();
+  s.Angle = AngleNiceScrollBar->Position();
+  s.Shadow = ShaddowNiceScrollBar->Position();
+  s.AlignH = std::max(0, AlignHRadioGroup->checkedId());
+  s.AlignV = std::max(0, AlignVRadioGroup->checkedId());
+  s.Text = TextMemo->toPlainText();
+  return s;
+}
+
+void TTextForm::SetSettings(const TTextSettings& s) {
+  SelectStoredFont(s.FontName);
+  SizeNiceScrollBar->SetPosition(s.Size);
+  FontColorChoice->SetColor(s.Color);
+  AngleNiceScrollBar->SetPosition(s.Angle);
+  ShaddowNiceScrollBar->SetPosition(s.Shadow);
+  if (auto* b = AlignHRadioGroup->button(std::clamp(s.AlignH, 0, 2))) b->setChecked(true);
+  if (auto* b = AlignVRadioGroup->button(std::clamp(s.AlignV, 0, 2))) b->setChecked(true);
+  if (TextMemo->toPlainText() != s.Text) TextMemo->setPlainText(s.Text);
+  UpdateTextPreview();
+}
+
+void TTextForm::SelectStoredFont(const QString& name) {
+  storedFont_ = name;
+  const auto found = FontListBox->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (!found.isEmpty()) FontListBox->setCurrentItem(found.first());
+}
+
+void TTextForm::UpdateTextPreview() {
+  const TTextSettings s = Settings();
+  TColor back = RGB(255, 255, 255);
+  if (s.Shadow == 0 && GetRValue(s.Color) >= 160 && GetGValue(s.Color) >= 224 && GetBValue(s.Color) >= 128)
+    back = RGB(0, 0, 0);
+  preview_.SetSize(241, 177, 24);
+  preview_.Fill(back);
+  DrawTextOverlay(s, preview_);
+  TextDIBImage->setPixmap(QPixmap::fromImage(ToQImage(preview_)));
+}
+
+void TTextForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  UpdateTextPreview();
+  if (auto* scr = screen()) move(scr->availableGeometry().center() - rect().center());
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Moving pictures between TDIB (24 bits, rows bottom-up) and QImage, for
+// windows that draw text or shapes with QPainter or talk to the clipboard.
+#include <QImage>
+
+#include "image/dib.h"
+
+// A 24-bit picture as a QImage in Format_RGB32; null for an empty picture.
+QImage ToQImage(const TDIB& picture);
+// Any QImage as a 24-bit TDIB; alpha is composited onto black, as pictures
+// with transparent parts load everywhere else.
+TDIB ToDIB(const QImage& image);

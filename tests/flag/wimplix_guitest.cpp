@@ -1,0 +1,271 @@
+// Wimplix through its real windows on the offscreen platform: start,
+// settings, the flag window's spot, text, and the GIF export with and
+// without the preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "flag/app/FilmDisplay.h"
+#include "flag/app/FlagForm.h"
+#include "flag/app/PreviewForm.h"
+#include "flag/app/ShowForm.h"
+#include "flag/app/TextForm.h"
+#include "flag/default_image.h"
+#include "shell/widgets/NiceScrollBar.h"
+
+namespace {
+
+QTemporaryDir* gHome;
+
+void RenderAll(TFlagForm& f) {
+  for (int i = 0; i < 3 * kMaxFrames; ++i) f.TimerTick();
+}
+
+std::unique_ptr<TFlagForm> Start() {
+  auto f = std::make_unique<TFlagForm>();
+  f->ShowError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+  f->InitAnimator();
+  return f;
+}
+
+}  // namespace
+
+TEST(Wimplix, FirstRunShowsTheLauncherTwiceThenNoMore) {
+  OpenWimplixSettings()->clear();
+  OpenWimplixInstallRecord()->clear();
+  QFile::remove(WimplixLauncherPath());
+  TFlagForm f;
+  // The constructor ran the first check (counter 0): launcher written.
+  EXPECT_TRUE(QFile::exists(WimplixLauncherPath()));
+  QFile::remove(WimplixLauncherPath());
+  EXPECT_EQ(f.FirstRunCheck(), 1);  // no install record yet: due again
+  EXPECT_TRUE(QFile::exists(WimplixLauncherPath()));
+  QFile::remove(WimplixLauncherPath());
+  EXPECT_EQ(f.FirstRunCheck(), 2);
+  EXPECT_FALSE(QFile::exists(WimplixLauncherPath()));
+}
+
+TEST(Wimplix, ChangingASettingResetsTheFrames) {
+  auto f = Start();
+  RenderAll(*f);
+  const int n = f->FramesNiceScrollBar->Position();
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(f->Model().FrameRendered(i));
+  f->HeightNiceScrollBar->SetPosition(70);
+  EXPECT_EQ(f->Model().Params().Amplitude, 70);
+  for (int i = 0; i < n; ++i) EXPECT_FALSE(f->Model().FrameRendered(i));
+  // The GIF settings never reset the frames.
+  RenderAll(*f);
+  f->DelayNiceScrollBar->SetPosition(9);
+  EXPECT_TRUE(f->Model().FrameRendered(0));
+  f->close();
+}
+
+TEST(Wimplix, RadialWavesDisableTheAngleAndKeepIt) {
+  auto f = Start();
+  f->AngleNiceScrollBar->SetPosition(40);
+  f->RadialCheckBox->setChecked(true);
+  EXPECT_FALSE(f->AngleNiceScrollBar->isEnabled());
+  f->RadialCheckBox->setChecked(false);
+  EXPECT_TRUE(f->AngleNiceScrollBar->isEnabled());
+  EXPECT_EQ(f->Model().Params().Angle, 40);
+  f->close();
+}
+
+TEST(Wimplix, GifLabels) {
+  auto f = Start();
+  f->LoopsNiceScrollBar->SetPosition(0);
+  EXPECT_EQ(f->LoopsNiceScrollBar->CaptionText(), "Loops: continuous");
+  f->LoopsNiceScrollBar->SetPosition(101);
+  EXPECT_EQ(f->LoopsNiceScrollBar->CaptionText(), "Loops: continuous");
+  f->LoopsNiceScrollBar->SetPosition(60);
+  EXPECT_EQ(f->LoopsNiceScrollBar->CaptionText(), "Loops: 150");
+  f->BitsNiceScrollBar->SetPosition(3);
+  EXPECT_EQ(f->BitsNiceScrollBar->CaptionText(), "Colors: 8 (3 bit)");
+  f->DelayNiceScrollBar->SetPosition(7);
+  EXPECT_EQ(f->DelayNiceScrollBar->CaptionText(), "Delay: 70 msec");
+  f->close();
+}
+
+TEST(Wimplix, ArrowsPauseFirstThenStep) {
+  auto f = Start();
+  RenderAll(*f);
+  const int shown = f->Model().ShownIndex;
+  QTest::mouseClick(f->RightSpeedButton, Qt::LeftButton);
+  EXPECT_TRUE(f->PauseCheckBox->isChecked());
+  EXPECT_EQ(f->Model().ShownIndex, shown);
+  QTest::mouseClick(f->RightSpeedButton, Qt::LeftButton);
+  EXPECT_EQ(f->Model().ShownIndex, (shown + 1) % f->Model().Params().Frames);
+  f->close();
+}
+
+TEST(Wimplix, ClickingTheFlagWindowPlacesTheSpot) {
+  auto f = Start();
+  TShowForm* show = f->ShowForm();
+  show->SetDrawingSize(QSize(160, 100));
+  QApplication::processEvents();
+  TFlagPaintBox* box = show->FlagPaintBox;
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+  EXPECT_EQ(f->Model().Params().SpotX, 0);
+  EXPECT_EQ(f->Model().Params().SpotY, 0);
+  EXPECT_EQ(f->Model().PinCountdown, kPinDraws);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(0, box->height() / 2));
+  EXPECT_EQ(f->Model().Params().SpotX, -512);
+  EXPECT_FALSE(f->Model().FrameRendered(0));
+  // The drawing area stays within 16 x 16 .. 320 x 200.
+  show->SetDrawingSize(QSize(1000, 1000));
+  QApplication::processEvents();
+  EXPECT_LE(box->width(), 320);
+  EXPECT_LE(box->height(), 200);
+  f->close();
+}
+
+TEST(Wimplix, SettingsSurviveARestart) {
+  {
+    auto f = Start();
+    f->BrightnessNiceScrollBar->SetPosition(150);
+    f->TransparentCheckBox->setChecked(false);
+    f->AntialiasRadioGroup->button(2)->click();
+    f->close();
+  }
+  {
+    auto s = OpenWimplixSettings();
+    EXPECT_EQ(s->value("Settings/Brightness").toInt(), 150);
+    // A value of the wrong type keeps the control's value; out of range is clamped.
+    s->setValue("Settings/Contrast", "loud");
+    s->setValue("Settings/Frames", 400);
+  }
+  auto f = Start();
+  EXPECT_EQ(f->BrightnessNiceScrollBar->Position(), 150);
+  EXPECT_EQ(f->Model().Params().Brightness, 150);
+  EXPECT_FALSE(f->Model().Params().Transparent);
+  EXPECT_EQ(f->Model().Params().Antialiasing, 2);
+  EXPECT_EQ(f->ContrastNiceScrollBar->Position(), 50);
+  EXPECT_EQ(f->FramesNiceScrollBar->Position(), 40);
+  f->close();
+  OpenWimplixSettings()->remove("Settings");
+}
+
+TEST(Wimplix, TextIsDrawnOnlyWhenTheFirstLineHasText) {
+  TTextSettings t;
+  t.Color = RGB(255, 255, 255);
+  t.Shadow = 0;
+  TDIB picture = DefaultFlagImage();
+  const TDIB before = DefaultFlagImage();
+  t.Text = "\nsecond line";
+  DrawTextOverlay(t, picture);
+  for (int y = 0; y < picture.Height(); ++y)
+    ASSERT_EQ(0, memcmp(picture.ConstScanLine(y), before.ConstScanLine(y), size_t(picture.Width()) * 3));
+  t.Text = "Hi";
+  t.Shadow = 50;
+  DrawTextOverlay(t, picture);
+  int changed = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) changed += picture.GetPixel(x, y) != before.GetPixel(x, y);
+  EXPECT_GT(changed, 50);
+}
+
+TEST(Wimplix, TextDialogPreviewBackgroundFollowsTheColour) {
+  auto f = Start();
+  TTextForm* text = f->TextForm();
+  TTextSettings t = text->Settings();
+  t.Shadow = 0;
+  t.Color = RGB(255, 255, 200);  // light: black behind it
+  t.Text = "";
+  text->SetSettings(t);
+  EXPECT_EQ(text->PreviewImage().GetPixel(0, 0), RGB(0, 0, 0));
+  t.Color = RGB(10, 10, 10);
+  text->SetSettings(t);
+  EXPECT_EQ(text->PreviewImage().GetPixel(0, 0), RGB(255, 255, 255));
+  // With the text set, the flag's picture carries it after composing.
+  t.Text = "Flag";
+  t.Color = RGB(255, 0, 0);
+  text->SetSettings(t);
+  f->ComposeSourceImage();
+  const TDIB& texted = f->Model().TextedImage();
+  const TDIB plain = DefaultFlagImage();
+  bool differs = false;
+  for (int y = 0; y < plain.Height() && !differs; ++y)
+    differs = memcmp(texted.ConstScanLine(y), plain.ConstScanLine(y), size_t(plain.Width()) * 3) != 0;
+  EXPECT_TRUE(differs);
+  f->close();
+}
+
+TEST(Wimplix, ExportWithoutAndWithPreview) {
+  auto f = Start();
+  f->FramesNiceScrollBar->SetPosition(6);
+  const QString plain = gHome->filePath("plain.gif"), previewed = gHome->filePath("previewed.gif");
+  f->AskSaveFileName = [&] { return plain; };
+  ASSERT_TRUE(f->ExportGif(false));
+  QImageReader r(plain);
+  EXPECT_EQ(r.format(), "gif");
+  EXPECT_EQ(r.imageCount(), 6);
+  EXPECT_EQ(f->Model().BusyFlags & kBusyGif, 0);
+
+  QString status;
+  int strip = -1;
+  f->AskSaveFileName = [&] { return previewed; };
+  f->RunPreview = [&] {
+    status = f->PreviewForm()->StatusText();
+    strip = f->PreviewForm()->GIFFilmDisplay->Count();
+    return true;
+  };
+  ASSERT_TRUE(f->ExportGif(true));
+  const QSize size = f->ShowForm()->DrawingSize();
+  EXPECT_EQ(status, GifSummary(size.width(), size.height(), 8, 6));
+  EXPECT_EQ(strip, 6);
+  EXPECT_EQ(f->PreviewForm()->GIFFilmDisplay->Count(), 0);  // emptied afterwards
+  EXPECT_TRUE(QFile::exists(previewed));
+
+  // Cancelled: nothing written.
+  const QString cancelled = gHome->filePath("cancelled.gif");
+  f->RunPreview = [] { return false; };
+  f->AskSaveFileName = [&] { return cancelled; };
+  EXPECT_FALSE(f->ExportGif(true));
+  EXPECT_FALSE(QFile::exists(cancelled));
+  f->close();
+}
+
+TEST(Wimplix, FilmStripSelection) {
+  TFilmDisplay film;
+  QTest::mouseClick(&film, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(film.ItemIndex(), -1);
+  QImage cell(20, 10, QImage::Format_RGB32);
+  cell.fill(Qt::green);
+  for (int i = 0; i < 3; ++i) film.Add(cell);
+  EXPECT_EQ(film.width(), (20 + 8 + 2) * 3);
+  EXPECT_EQ(film.height(), 10 + 16);
+  QTest::mouseClick(&film, Qt::LeftButton, {}, QPoint(film.width() - 1, 5));
+  EXPECT_EQ(film.ItemIndex(), 2);
+  QTest::keyClick(&film, Qt::Key_Right);
+  EXPECT_EQ(film.ItemIndex(), 2);
+  QTest::keyClick(&film, Qt::Key_Left);
+  EXPECT_EQ(film.ItemIndex(), 1);
+  // The selected cell's ring is red; the perforation white on black.
+  const QImage img = film.Render();
+  const QRect c = film.CellRect(1);
+  EXPECT_EQ(img.pixelColor(c.left() + 1, 4 + 1), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(c.left() + ((28 % 16) + 8) / 2, 1), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(c.left(), 0), QColor(Qt::black));
+}
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  gHome = &home;
+  qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+  qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
