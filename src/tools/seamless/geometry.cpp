@@ -519,7 +519,7 @@ std::vector<int64_t> RowWalk(const TAdvance& a, int64_t start, int sign) {
 
 // Destination tiles keep the source rows that a tile's samples touch (a
 // parallelogram) in the cache.
-constexpr int kTileWidth = 64, kTileHeight = 32;
+constexpr int kTileWidth = 32, kTileHeight = 32;
 
 // The walk sampled on whole pixels only: every position is a multiple of
 // 256, so the bilinear sample is the source pixel itself.
