@@ -94,6 +94,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  closing_ = true;
   if (g_mainForm == this) g_mainForm = nullptr;
 }
 

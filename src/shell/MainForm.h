@@ -265,6 +265,9 @@ class TMainForm : public QMainWindow {
   TDIB emptySource_;
   TDIB result_;
   TToolFrame* frame_ = nullptr;
+  // Set while the window is being destroyed: child windows that detach
+  // themselves then must not touch menus that are already gone.
+  bool closing_ = false;
   std::array<QPointer<QWidget>, kToolCount> tools_{};
   QPointer<QWidget> imageWindow_;
   int zoomIndex_ = kZoom100Index;

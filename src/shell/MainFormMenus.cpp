@@ -376,7 +376,7 @@ void TMainForm::UpdateRecentMenus() {
 }
 
 void TMainForm::UpdateActions() {
-  if (!act_.Save) return;
+  if (closing_ || !act_.Save) return;
   const bool hasDoc = current_ != nullptr;
   const bool hasSource = hasDoc && !current_->Image.Empty();
   const int undo = UndoCount(), redo = RedoCount();
