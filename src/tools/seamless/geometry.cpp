@@ -350,8 +350,8 @@ bool TurnHalf(const TDIB& source, TDIB& result) {
   const int w = src.Width(), h = src.Height();
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, w, h);
-  // Bottom-up: both pictures are then walked in one direction through
-  // memory, which measured about twice as fast as the other order.
+  // Bottom row first, so the output is written upward through memory: that
+  // order measured about twice as fast as the other one.
   for (int y = h - 1; y >= 0; --y) ReverseRow(out.Row(y), in.Row(h - 1 - y), w);
   return true;
 }
