@@ -282,7 +282,11 @@ FADE_INLINE void RunFadeBody(const TFadeJob& j, TDIB& result, const ProgressFn& 
   const TCopySpan copy;
   const TDivideSpan<Acc, Div> divideByGy{&divY};
 
-  for (int v = 0; v < j.OutH; ++v) {
+  // Rows are stored bottom-up; producing the bottom row first walks memory
+  // upwards, which the hardware prefetcher follows best. Progress counts the
+  // rows produced, so it reports the same fractions as a top-down pass.
+  for (int k = 0; k < j.OutH; ++k) {
+    const int v = j.OutH - 1 - k;
     const TAxisSource rs = AxisSourceAt(v, j.H, j.B, j.Gy, j.MirrorY);
     uint8_t* out = result.ScanLine(v);
     if (rs.Pure) {
@@ -297,7 +301,7 @@ FADE_INLINE void RunFadeBody(const TFadeJob& j, TDIB& result, const ProgressFn& 
       ComposeRow(out, (const Acc*)vl, verticalRev.data(), j.W, j.A, j.Gx, j.MirrorX, wn.data(), wf.data(),
                  divXY, divideByGy);
     }
-    if (progress && v % 8 == 0) progress(double(v + 1) / j.OutH);
+    if (progress && k % 8 == 0) progress(double(k + 1) / j.OutH);
   }
 }
 

@@ -19,7 +19,9 @@ void ShiftImage(const TDIB& source, int shiftX, int shiftY, TDIB& result) {
   result.SetSize(w, h, 24);
   const int sx = WrapIndex(shiftX, w), sy = WrapIndex(shiftY, h);
   const size_t head = size_t(w - sx) * 3, tail = size_t(sx) * 3;
-  for (int y = 0; y < h; ++y) {
+  // Bottom row first: rows are stored bottom-up, so this walks memory upwards
+  // the way the hardware prefetcher follows best.
+  for (int y = h - 1; y >= 0; --y) {
     const uint8_t* s = src.ConstScanLine(WrapIndex(y + sy, h));
     uint8_t* d = result.ScanLine(y);
     std::memcpy(d, s + tail, head);
