@@ -122,3 +122,27 @@ TEST_F(WimplixCli, JpegNamedJpegIsReadAsBitmapAndFails) {
   EXPECT_EQ(Run("render " + P("p.jpeg") + " " + P("b.gif")).status, 1);
   EXPECT_FALSE(fs::exists(dir_ / "b.gif"));
 }
+
+// The text overlay exists only in builds with Qt; the help tells.
+TEST_F(WimplixCli, TextIsDrawnOntoThePictureBeforeItWaves) {
+  const fs::path help = dir_ / "help.txt";
+  std::system(("'" + cli_.string() + "' help render >'" + help.string() + "' 2>&1").c_str());
+  std::ifstream in(help);
+  const std::string options(std::istreambuf_iterator<char>(in), {});
+  if (options.find("--text") == std::string::npos) GTEST_SKIP() << "wimplix-cli is built without text";
+
+  const std::string common = "render --frames 1 --display-width 64 --display-height 40 --dump-frames ";
+  TResult r = Run(common + P("plain") + " " + P("flag.bmp") + " " + P("plain.gif"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Run(common + P("text") + " --text Hi --font-color '#FFFFFF' " + P("flag.bmp") + " " + P("text.gif"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  TDIB plain, text;
+  ASSERT_TRUE(LoadPicture((dir_ / "plain" / "frame01.bmp").string(), plain));
+  ASSERT_TRUE(LoadPicture((dir_ / "text" / "frame01.bmp").string(), text));
+  EXPECT_NE(plain.SaveToBytes(), text.SaveToBytes());
+
+  r = Run("render --text Hi --font-color white " + P("flag.bmp") + " " + P("bad.gif"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("#RRGGBB"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "bad.gif"));
+}

@@ -9,8 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#ifdef WIMPLIX_CLI_TEXT
+#include <QGuiApplication>
+
+#include "flag/app/TextOverlay.h"
+#endif
 
 #include "cli/common/command.h"
 #include "flag/flag_model.h"
@@ -73,6 +80,16 @@ std::vector<TCliOption> RenderOptions() {
                 R::GifLoops),
       IntOption("bits", "bits per pixel of the GIF (2^bits colours)", R::GifBits),
       TextOption("dump-frames", "also write every frame and its mask as BMP files into this folder", ""),
+#ifdef WIMPLIX_CLI_TEXT
+      TextOption("text", "text drawn onto the picture before it waves; \\n starts a new line", ""),
+      TextOption("font", "font family of the text", "Arial"),
+      IntOption("font-size", "font height in percent of the picture width", 5, 100, 30),
+      TextOption("font-color", "text colour as #RRGGBB", "#000000"),
+      IntOption("font-angle", "text angle in degrees counter-clockwise", 0, 360, 0),
+      IntOption("shadow-depth", "depth of the text's shadow in percent", 0, 100, 25),
+      IntOption("align-horizontal", "0 left, 1 center, 2 right", 0, 2, 1),
+      IntOption("align-vertical", "0 top, 1 middle, 2 bottom", 0, 2, 1),
+#endif
   };
 }
 
@@ -87,6 +104,23 @@ bool ParseColor(const std::string& text, TColor& color) {
   color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
   return true;
 }
+
+#ifdef WIMPLIX_CLI_TEXT
+// The two characters backslash and n start a new line, as a shell argument
+// cannot easily hold a line break.
+QString TextWithLines(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return QString::fromStdString(out);
+}
+#endif
 
 // Writes bytes to a file through a temporary file in the same folder.
 bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
@@ -180,6 +214,37 @@ int RunRender(const TCliArgs& args) {
     std::fprintf(stderr, "Could not read %s: %s\n", input.c_str(), error.c_str());
     return 1;
   }
+#ifdef WIMPLIX_CLI_TEXT
+  // Fonts need a Gui application; the offscreen platform needs no display.
+  // Without text none is created, so plain renders work as before.
+  std::unique_ptr<QGuiApplication> app;
+  if (!args.Text("text").empty()) {
+    TTextSettings t;
+    if (!ParseColor(args.Text("font-color"), t.Color)) {
+      std::fprintf(stderr, "--font-color: expected #RRGGBB, got \"%s\"\n", args.Text("font-color").c_str());
+      return 2;
+    }
+    t.Text = TextWithLines(args.Text("text"));
+    t.FontName = QString::fromStdString(args.Text("font"));
+    t.Size = args.Int("font-size");
+    t.Angle = args.Int("font-angle");
+    t.Shadow = args.Int("shadow-depth");
+    t.AlignH = args.Int("align-horizontal");
+    t.AlignV = args.Int("align-vertical");
+    if (!QGuiApplication::instance()) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      static int argc = 1;
+      static char name[] = "wimplix-cli";
+      static char* argv[] = {name, nullptr};
+      app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    TDIB texted;
+    texted.SetSize(picture.Width(), picture.Height(), 24);
+    texted.DrawOpacity(picture, 0, 0, 256);
+    DrawTextOverlay(t, texted);
+    picture = texted;
+  }
+#endif
   TFlagModel model;
   model.SetParams(p);
   model.SetDisplaySize(args.Int("display-width"), args.Int("display-height"));
