@@ -19,6 +19,31 @@ struct TCliOption {
   std::string DefaultText;  // for Text options
 };
 
+// The usual kinds of option, so commands declare their tables in one line each.
+inline TCliOption IntOption(const std::string& name, const std::string& help, int min, int max, int def) {
+  TCliOption o;
+  o.Name = name;
+  o.Help = help;
+  o.Min = min, o.Max = max, o.Default = def;
+  o.Type = TCliOption::Int;
+  return o;
+}
+inline TCliOption TextOption(const std::string& name, const std::string& help, const std::string& def) {
+  TCliOption o;
+  o.Name = name;
+  o.Help = help;
+  o.Type = TCliOption::Text;
+  o.DefaultText = def;
+  return o;
+}
+inline TCliOption FlagOption(const std::string& name, const std::string& help) {
+  TCliOption o;
+  o.Name = name;
+  o.Help = help;
+  o.Type = TCliOption::Flag;
+  return o;
+}
+
 // Parsed arguments: option values by name (defaults filled in), positional
 // arguments in order.
 struct TCliArgs {

@@ -12,23 +12,6 @@
 
 namespace {
 
-TCliOption TextOption(const std::string& name, const std::string& help, const std::string& def) {
-  TCliOption o;
-  o.Name = name;
-  o.Help = help;
-  o.Type = TCliOption::Text;
-  o.DefaultText = def;
-  return o;
-}
-
-TCliOption FlagOption(const std::string& name, const std::string& help) {
-  TCliOption o;
-  o.Name = name;
-  o.Help = help;
-  o.Type = TCliOption::Flag;
-  return o;
-}
-
 // Index of value in choices, or -1 after printing a usage message.
 int Choice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices) {
   const std::string& value = args.Text(option);

@@ -13,28 +13,6 @@ namespace {
 
 constexpr int kMaxSide = 1 << 20;
 
-TCliOption IntOption(const std::string& name, const std::string& help, int min, int max, int def) {
-  TCliOption o;
-  o.Name = name;
-  o.Help = help;
-  o.Min = min, o.Max = max, o.Default = def;
-  o.Type = TCliOption::Int;
-  return o;
-}
-
-bool Load(const std::string& name, TDIB& picture) {
-  if (LoadPicture(name, picture) && !picture.Empty()) return true;
-  std::fprintf(stderr, "Could not read %s\n", name.c_str());
-  return false;
-}
-
-int Save(const std::string& name, const TDIB& picture) {
-  std::string error;
-  if (SavePicture(name, picture, 75, nullptr, &error)) return 0;
-  std::fprintf(stderr, "Could not write %s%s%s\n", name.c_str(), error.empty() ? "" : ": ", error.c_str());
-  return 1;
-}
-
 // The crop rectangle from --<prefix>left/top/right/bottom; right and bottom
 // -1 stand for the picture's edges. Returns false (message printed) when the
 // rectangle is empty or leaves the picture.
@@ -65,7 +43,7 @@ std::vector<TCliOption> CropOptions(const std::string& prefix, const std::string
 
 int RunFade(const TCliArgs& args) {
   TDIB source;
-  if (!Load(args.Positional[0], source)) return 1;
+  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   TRect crop;
   if (!CropFromArgs(args, "crop-", source, crop)) return 1;
   FadeParams p;
@@ -83,7 +61,7 @@ int RunFade(const TCliArgs& args) {
                  crop.Width(), crop.Height());
     return 1;
   }
-  return Save(args.Positional[1], result);
+  return CliSavePicture(args.Positional[1], result);
 }
 
 std::vector<TCliOption> FadeOptions() {
@@ -102,7 +80,7 @@ std::vector<TCliOption> FadeOptions() {
 
 int RunShiftEdges(const TCliArgs& args) {
   TDIB source;
-  if (!Load(args.Positional[0], source)) return 1;
+  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   const int w = source.Width(), h = source.Height();
   // Pixel offsets add to the slider positions, the way dragging the view adds
   // to the slider's shift; the sum wraps around.
@@ -110,19 +88,19 @@ int RunShiftEdges(const TCliArgs& args) {
   const int64_t sy = ShiftFromPercent(args.Int("edge-y-position"), h) + int64_t(args.Int("shift-y"));
   TDIB result;
   ShiftImage(source, int(sx % w), int(sy % h), result);
-  return Save(args.Positional[1], result);
+  return CliSavePicture(args.Positional[1], result);
 }
 
 int RunCrop(const TCliArgs& args) {
   TDIB source;
-  if (!Load(args.Positional[0], source)) return 1;
+  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   TRect r;
   if (!CropFromArgs(args, "", source, r)) return 1;
   TDIB result(r.Width(), r.Height(), 24);
   for (int y = 0; y < r.Height(); ++y)
     std::memcpy(result.ScanLine(y), source.ConstScanLine(r.Top + y) + 3 * size_t(r.Left),
                 3 * size_t(r.Width()));
-  return Save(args.Positional[1], result);
+  return CliSavePicture(args.Positional[1], result);
 }
 
 const TCliRegistration fadeReg(

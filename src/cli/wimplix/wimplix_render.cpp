@@ -29,26 +29,9 @@ namespace {
 
 constexpr int kDefaultDisplayWidth = 150, kDefaultDisplayHeight = 97;
 
+using ::IntOption;
 TCliOption IntOption(const std::string& name, const std::string& help, const TFlagSetting& s) {
-  TCliOption o;
-  o.Name = name;
-  o.Help = help;
-  o.Min = s.Min, o.Max = s.Max, o.Default = s.Default;
-  o.Type = TCliOption::Int;
-  return o;
-}
-
-TCliOption IntOption(const std::string& name, const std::string& help, int min, int max, int def) {
-  return IntOption(name, help, TFlagSetting{name.c_str(), min, max, def});
-}
-
-TCliOption TextOption(const std::string& name, const std::string& help, const std::string& def) {
-  TCliOption o;
-  o.Name = name;
-  o.Help = help;
-  o.Type = TCliOption::Text;
-  o.DefaultText = def;
-  return o;
+  return ::IntOption(name, help, s.Min, s.Max, s.Default);
 }
 
 std::vector<TCliOption> RenderOptions() {

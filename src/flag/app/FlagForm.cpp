@@ -394,18 +394,13 @@ bool TFlagForm::ExportGif(bool withPreview) {
     ~Clear() { m.SetBusy(kBusyGif, false); }
   } clear{model_};
   model_.SetParams(ReadControls());
-  std::string error;
   if (!withPreview) {
     const QString name = AskSaveFileName();
     if (name.isEmpty()) return false;  // cancelled: nothing is rendered
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TGifImage gif = BuildGif(model_);
-    statusBar()->showMessage("Saving file");
-    const bool ok = SaveGif(gif, name.toStdString(), &error);
-    statusBar()->clearMessage();
     QApplication::restoreOverrideCursor();
-    if (!ok) ShowError(QString::fromStdString(error));
-    return ok;
+    return WriteGif(gif, name);
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TGifImage gif = BuildGif(model_);
@@ -415,9 +410,13 @@ bool TFlagForm::ExportGif(bool withPreview) {
   preview_->Release();
   if (!save) return false;
   const QString name = AskSaveFileName();
-  if (name.isEmpty()) return false;
+  return !name.isEmpty() && WriteGif(gif, name);
+}
+
+bool TFlagForm::WriteGif(const TGifImage& gif, const QString& name) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   statusBar()->showMessage("Saving file");
+  std::string error;
   const bool ok = SaveGif(gif, name.toStdString(), &error);
   statusBar()->clearMessage();
   QApplication::restoreOverrideCursor();

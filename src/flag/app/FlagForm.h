@@ -21,6 +21,7 @@ class TColorChoice;
 class TShowForm;
 class TTextForm;
 class TPreviewForm;
+struct TGifImage;
 
 // Where Wimplix keeps its settings; tests point these elsewhere.
 std::unique_ptr<QSettings> OpenWimplixSettings();       // the user's settings
@@ -104,6 +105,8 @@ class TFlagForm : public QMainWindow {
   void Info1Click();
   void ShowAbout(bool modal);
   void KeepOnScreen(QWidget* w);
+  // Writes the built GIF with the hourglass and "Saving file" showing.
+  bool WriteGif(const TGifImage& gif, const QString& name);
   bool WriteLauncher();
   // Sets bit 7 for the duration of a modal command.
   template <class F>
