@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "shell/WallPaper.h"
+#include "shell/widgets/QtDIB.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TDIB BigPicture(int size) {
 }
 
 const QImage& Display4096() {
-  static const QImage image = DIBToQImage(BigPicture(4096));
+  static const QImage image = ToQImage(BigPicture(4096));
   return image;
 }
 
@@ -82,7 +83,7 @@ BENCHMARK(BM_PlainCopyOfViewBytes)->Unit(benchmark::kMillisecond);
 void BM_ResultToDisplayBitmap(benchmark::State& state) {
   TDIB picture = BigPicture(int(state.range(0)));
   for (auto _ : state) {
-    QImage image = DIBToQImage(picture);
+    QImage image = ToQImage(picture);
     benchmark::DoNotOptimize(image.constBits());
   }
 }

@@ -13,6 +13,7 @@
 
 #include "shell/WallPaper.h"
 #include "shell/core/WallPaperRender.h"
+#include "shell/widgets/QtDIB.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ QString Link(const char* key, const char* fallback) {
 // The logo: a small seamless tile repeated 2 x 2, drawn here.
 QPixmap Logo() {
   TDIB tile = ColorizeTile(MakeBackgroundTile(48), RGB(70, 120, 200), 220);
-  QImage img = DIBToQImage(tile);
+  QImage img = ToQImage(tile);
   QPixmap pm(96, 96);
   QPainter p(&pm);
   p.drawTiledPixmap(pm.rect(), QPixmap::fromImage(img));

@@ -7,25 +7,11 @@
 
 #include "shell/MainFormPrivate.h"
 #include "shell/WallPaper.h"
+#include "shell/widgets/QtDIB.h"
 
 namespace {
 
 const QString kBmpMime = QStringLiteral("image/bmp");
-
-// A 24-bit TDIB of any QImage (alpha dropped: transparent parts keep the
-// colour the other program stored beneath, usually black).
-TDIB DIBFromQImage(const QImage& image) {
-  TDIB dib;
-  if (image.isNull()) return dib;
-  QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  dib.SetSize(rgb.width(), rgb.height(), 24);
-  for (int y = 0; y < rgb.height(); ++y) {
-    const uchar* in = rgb.constScanLine(y);
-    uint8_t* out = dib.ScanLine(y);
-    for (int x = 0; x < rgb.width(); ++x, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
-  }
-  return dib;
-}
 
 // The picture on the clipboard: a device-independent bitmap first (our
 // own copies and programs that offer BMP), then any image Qt can decode
@@ -46,7 +32,7 @@ TDIB ClipboardPicture() {
       // Not a BMP we can read; try the decoded image below.
     }
   }
-  if (data->hasImage()) return DIBFromQImage(qvariant_cast<QImage>(data->imageData()));
+  if (data->hasImage()) return ToDIB(qvariant_cast<QImage>(data->imageData()));
   return {};
 }
 
@@ -57,7 +43,7 @@ void TMainForm::CopyCommand() {
   auto* data = new QMimeData;
   std::vector<uint8_t> bmp = result_.SaveToBytes();
   data->setData(kBmpMime, QByteArray(reinterpret_cast<const char*>(bmp.data()), qsizetype(bmp.size())));
-  data->setImageData(DIBToQImage(result_));
+  data->setImageData(ToQImage(result_));
   QApplication::clipboard()->setMimeData(data);
   UpdateActions();
 }

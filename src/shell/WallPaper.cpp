@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "shell/widgets/QtDIB.h"
+
 namespace {
 
 TConstPixelPlane PlaneOf(const QImage& image) {
@@ -19,14 +21,6 @@ TPixelPlane PlaneOf(QImage& image) {
 uint32_t ButtonFace(const QWidget* w) { return w->palette().color(QPalette::Button).rgb() | 0xFF000000u; }
 
 }  // namespace
-
-QImage DIBToQImage(const TDIB& picture) {
-  if (picture.Empty()) return {};
-  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  if (image.isNull()) return {};
-  DIBToDisplay(picture, PlaneOf(image));
-  return image;
-}
 
 // ---------------------------------------------------------------- TWallPaper
 
@@ -45,7 +39,7 @@ void TWallPaper::SetBitmap(const TDIB& picture) {
     update();
     return;
   }
-  SetBitmap(DIBToQImage(picture));
+  SetBitmap(ToQImage(picture));
 }
 
 void TWallPaper::SetBitmap(const QImage& display) {
@@ -176,7 +170,7 @@ void TBackgroundTiles::LoadTile(int contrast) {
   contrast_ = contrast;
   QColor b = palette().color(QPalette::Button);
   tile_ = ColorizeTile(grey, RGB(b.red(), b.green(), b.blue()), contrast);
-  display_ = DIBToQImage(tile_);
+  display_ = ToQImage(tile_);
   update();
 }
 
@@ -200,7 +194,7 @@ TDIBImage::TDIBImage(QWidget* parent) : QWidget(parent) {}
 
 void TDIBImage::SetDIB(const TDIB& picture) {
   dib_ = picture;
-  display_ = DIBToQImage(dib_);
+  display_ = ToQImage(dib_);
   update();
 }
 

@@ -121,5 +121,3 @@ class TDIBImage : public QWidget {
   QImage display_;
 };
 
-// The display bitmap (Format_RGB32) of a TDIB.
-QImage DIBToQImage(const TDIB& picture);

@@ -1,14 +1,13 @@
 #include "shell/widgets/QtDIB.h"
 
+#include "shell/core/WallPaperRender.h"
+
 QImage ToQImage(const TDIB& picture) {
-  if (picture.Empty() || picture.BitCount() != 24) return {};
+  if (picture.Empty()) return {};
   QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
   if (image.isNull()) return {};
-  for (int y = 0; y < picture.Height(); ++y) {
-    const uint8_t* s = picture.ConstScanLine(y);
-    auto* d = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.Width(); ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
-  }
+  DIBToDisplay(picture, {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(),
+                         image.bytesPerLine() / 4});
   return image;
 }
 

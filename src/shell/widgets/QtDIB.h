@@ -5,7 +5,7 @@
 
 #include "image/dib.h"
 
-// A 24-bit picture as a QImage in Format_RGB32; null for an empty picture.
+// A picture of any depth as a QImage in Format_RGB32; null when empty.
 QImage ToQImage(const TDIB& picture);
 // Any QImage as a 24-bit TDIB; alpha is composited onto black, as pictures
 // with transparent parts load everywhere else.
