@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/seamless/geometry.h"
+
 bool FadeAllowAvx2 = true;
 
 bool ComputeFadeSizes(int w, int h, FadeParams& p, FadeSizes& s) {
@@ -81,6 +83,12 @@ FADE_INLINE void ReversePixels(const T* line, int w, T* rev, const Div&) {
     rev[3 * x + 1] = s[1];
     rev[3 * x + 2] = s[2];
   }
+}
+
+// Crop rows reverse through the flip's vectorised row kernel.
+template <typename Div>
+FADE_INLINE void ReversePixels(const uint8_t* line, int w, uint8_t* rev, const Div&) {
+  ReversePixelRow(rev, line, w);
 }
 
 // One output row from a source line of w pixels (a crop row, or the unscaled

@@ -301,13 +301,6 @@ void TurnQuarterTiled(const TConstRows& in, int w, int h, const TRows& out, bool
 }
 #endif
 
-void ReverseRow(uint8_t* d, const uint8_t* s, int w) {
-#ifdef TESSLY_GEOMETRY_SSSE3
-  if (HaveSsse3()) return ReverseRowSsse3(d, s, w);
-#endif
-  ReverseRowScalar(d, s, w);
-}
-
 void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
 #ifdef TESSLY_GEOMETRY_SSSE3
   if (HaveAvx2()) return TurnQuarterTiled(in, w, h, out, clockwise, ExpandPixelsAvx2, StoreTransposedAvx2);
@@ -317,6 +310,13 @@ void TurnQuarter(const TConstRows& in, int w, int h, const TRows& out, bool cloc
 }
 
 }  // namespace
+
+void ReversePixelRow(uint8_t* d, const uint8_t* s, int w) {
+#ifdef TESSLY_GEOMETRY_SSSE3
+  if (HaveSsse3()) return ReverseRowSsse3(d, s, w);
+#endif
+  ReverseRowScalar(d, s, w);
+}
 
 void SetGeometryInstructionLevel(int level) {
 #ifdef TESSLY_GEOMETRY_SSSE3
@@ -330,7 +330,7 @@ bool FlipHorizontal(const TDIB& source, TDIB& result) {
   const int w = src.Width(), h = src.Height();
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, w, h);
-  for (int y = 0; y < h; ++y) ReverseRow(out.Row(y), in.Row(y), w);
+  for (int y = 0; y < h; ++y) ReversePixelRow(out.Row(y), in.Row(y), w);
   return true;
 }
 
@@ -352,7 +352,7 @@ bool TurnHalf(const TDIB& source, TDIB& result) {
   const TRows out = PrepareResult(result, w, h);
   // Bottom row first, so the output is written upward through memory: that
   // order measured about twice as fast as the other one.
-  for (int y = h - 1; y >= 0; --y) ReverseRow(out.Row(y), in.Row(h - 1 - y), w);
+  for (int y = h - 1; y >= 0; --y) ReversePixelRow(out.Row(y), in.Row(h - 1 - y), w);
   return true;
 }
 
@@ -643,7 +643,7 @@ bool Caleidoscope(const TDIB& source, TDIB& result) {
   for (int y = 0; y < h; ++y) {
     uint8_t* d = out.Row(y);
     std::memcpy(d, in.Row(y), half);
-    ReverseRow(d + half, in.Row(y), w);
+    ReversePixelRow(d + half, in.Row(y), w);
     std::memcpy(out.Row(2 * h - 1 - y), d, 2 * half);
   }
   return true;

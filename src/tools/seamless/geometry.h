@@ -24,6 +24,10 @@ enum TGeometryCode {
 };
 
 bool FlipHorizontal(const TDIB& source, TDIB& result);
+
+// The w pixels (3 bytes each) of s written to d in reverse order; d and s do
+// not overlap. The row kernel of the horizontal flip, shared with the fade.
+void ReversePixelRow(uint8_t* d, const uint8_t* s, int w);
 bool FlipVertical(const TDIB& source, TDIB& result);
 bool TurnClockwise(const TDIB& source, TDIB& result);
 bool TurnHalf(const TDIB& source, TDIB& result);
