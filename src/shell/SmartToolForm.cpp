@@ -5,8 +5,10 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 
 #include "image/userimage.h"
 #include "shell/DialogForm.h"
@@ -103,6 +105,15 @@ void TSmartToolForm::AddOkCancel(QBoxLayout* layout) {
   layout->addLayout(row);
   connect(OkButton, &QPushButton::clicked, this, [this] { OKSpeedButtonClick(kToolOkTag); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { OKSpeedButtonClick(kToolCancelTag); });
+}
+
+QLabel* TSmartToolForm::AddStatusBar(QBoxLayout* layout) {
+  auto* bar = new QStatusBar(this);
+  bar->setSizeGripEnabled(false);
+  auto* label = new QLabel(bar);
+  bar->addWidget(label, 1);
+  layout->addWidget(bar);
+  return label;
 }
 
 void TSmartToolForm::OKSpeedButtonClick(int tag) { frame_->OkCancel(tag); }

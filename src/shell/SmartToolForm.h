@@ -19,6 +19,7 @@
 class QPushButton;
 class QStatusBar;
 class QBoxLayout;
+class QLabel;
 class TSmartToolFrame;
 class TSourceForm;
 class TCropForm;
@@ -85,6 +86,8 @@ class TSmartToolForm : public QWidget {
   void ShowStatus(int panel, const QString& text) const;
   // The OK (tag 23) and Cancel (tag 1) buttons, added to layout.
   void AddOkCancel(QBoxLayout* layout);
+  // The one-panel status bar at the bottom of a tool window; its label.
+  QLabel* AddStatusBar(QBoxLayout* layout);
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;

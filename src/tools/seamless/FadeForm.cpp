@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "shell/SourceForm.h"
@@ -50,11 +49,7 @@ TFadeForm::TFadeForm(TSmartToolFrame* frame, QWidget* parent) : TSmartToolForm(f
   cropRow->addWidget(UncropButton);
   layout->addLayout(cropRow);
   AddOkCancel(layout);
-  auto* bar = new QStatusBar(this);
-  bar->setSizeGripEnabled(false);
-  status_ = new QLabel(bar);
-  bar->addWidget(status_, 1);
-  layout->addWidget(bar);
+  status_ = AddStatusBar(layout);
   setMinimumWidth(232);
 
   connect(XFadeCheckBox, &QCheckBox::clicked, this, &TFadeForm::FadeCheckBoxClick);

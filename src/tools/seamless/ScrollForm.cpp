@@ -1,7 +1,6 @@
 #include "tools/seamless/ScrollForm.h"
 
 #include <QLabel>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "shell/WallPaper.h"
@@ -22,11 +21,7 @@ TScrollForm::TScrollForm(TSmartToolFrame* frame, QWidget* parent)
   layout->addWidget(XNiceScrollBar);
   layout->addWidget(YNiceScrollBar);
   AddOkCancel(layout);
-  auto* bar = new QStatusBar(this);
-  bar->setSizeGripEnabled(false);
-  status_ = new QLabel(bar);
-  bar->addWidget(status_, 1);
-  layout->addWidget(bar);
+  status_ = AddStatusBar(layout);
   setMinimumWidth(232);
   connect(XNiceScrollBar, &TNiceScrollBar::Change, this, &TScrollForm::XNiceScrollBarChange);
   connect(YNiceScrollBar, &TNiceScrollBar::Change, this, &TScrollForm::YNiceScrollBarChange);

@@ -356,23 +356,16 @@ bool TurnHalf(const TDIB& source, TDIB& result) {
   return true;
 }
 
-bool TurnClockwise(const TDIB& source, TDIB& result) {
+static bool Turn(const TDIB& source, TDIB& result, bool clockwise) {
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
-  const TConstRows in = ConstRowsOf(src);
-  TurnQuarter(in, w, h, PrepareResult(result, h, w), true);
+  TurnQuarter(ConstRowsOf(src), w, h, PrepareResult(result, h, w), clockwise);
   return true;
 }
 
-bool TurnCounterclockwise(const TDIB& source, TDIB& result) {
-  TDIB src;
-  if (!SourceOf(source, src)) return false;
-  const int w = src.Width(), h = src.Height();
-  const TConstRows in = ConstRowsOf(src);
-  TurnQuarter(in, w, h, PrepareResult(result, h, w), false);
-  return true;
-}
+bool TurnClockwise(const TDIB& source, TDIB& result) { return Turn(source, result, true); }
+bool TurnCounterclockwise(const TDIB& source, TDIB& result) { return Turn(source, result, false); }
 
 bool Tilt(const TDIB& source, bool right, TDIB& result) {
   TDIB src;
