@@ -15,12 +15,10 @@
 #include "shell/MagnetForm.h"
 #include "shell/Settings.h"
 #include "shell/SourceForm.h"
+#include "shell/ToolWindows.h"
 #include "shell/WallPaper.h"
 #include "shell/core/magnet.h"
 #include "shell/widgets/NiceScrollBar.h"
-#include "tools/seamless/CropForm.h"
-#include "tools/seamless/FadeForm.h"
-#include "tools/seamless/ScrollForm.h"
 
 namespace {
 TSmartToolFrame* g_frame = nullptr;
@@ -166,8 +164,6 @@ TSmartToolForm* TSmartToolFrame::Tool(int number) const {
 
 TSmartToolForm* TSmartToolFrame::Active() const { return Tool(active_); }
 
-TFadeForm* TSmartToolFrame::FadeTool() const { return qobject_cast<TFadeForm*>(Tool(toolFade)); }
-
 int TSmartToolFrame::ActiveSubCommand() const { return Active() ? Active()->SubCommand() : 0; }
 
 void TSmartToolFrame::ActivateTool(int number, int sub) {
@@ -179,7 +175,7 @@ void TSmartToolFrame::ActivateTool(int number, int sub) {
     if (previous != tool) previous->hide();
   }
   active_ = number;
-  if (cropWindow_) cropWindow_->hide();
+  HideCompanionWindows();
   if (sub > 0) tool->SetSubCommand(sub);
   tool->show();
   tool->raise();
@@ -197,8 +193,13 @@ void TSmartToolFrame::OkCancel(int tag) {
   CloseTool(tag);
 }
 
+void TSmartToolFrame::HideCompanionWindows() {
+  for (auto& tool : tools_)
+    if (tool) tool->HideCompanionWindows();
+}
+
 void TSmartToolFrame::CloseTool(int tag) {
-  if (cropWindow_) cropWindow_->hide();
+  HideCompanionWindows();
   TSmartToolForm* tool = Active();
   if (tool) tool->ToolDeactivated();
   const bool hasSource = !main_->SourceImage().Empty();
@@ -249,7 +250,6 @@ void TSmartToolFrame::SourceChanged() {
     main_->ShowResult();
     return;
   }
-  if (cropWindow_ && cropWindow_->isVisible()) cropWindow_->ShowSource();
   for (auto& tool : tools_)
     if (tool) tool->ToolSourceChanged();
   RefreshImageWindow();
@@ -263,12 +263,13 @@ void TSmartToolFrame::RefreshImageWindow() {
     return;
   }
   const TDIB& source = main_->SourceImage();
-  TFadeForm* fade = FadeTool();
-  if (!fade || source.Empty()) {
+  TRect crop;
+  TSmartToolForm* fade = Tool(toolFade);
+  if (!fade || source.Empty() || !fade->SourceCrop(crop)) {
     imageWindow_->SetPicture(source);
     return;
   }
-  imageWindow_->SetPicture(source, fade->CropRect);
+  imageWindow_->SetPicture(source, crop);
 }
 
 void TSmartToolFrame::HideActiveTool() {
@@ -325,9 +326,7 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
   auto* image = new TSourceForm(frame, main);
   frame->SetImageWindow(image);
   main->RegisterImageWindow(image);
-  auto* fade = new TFadeForm(frame, main);
-  new TScrollForm(frame, main);
-  frame->SetCropWindow(new TCropForm(frame, fade, main));
+  CreateToolWindows(frame, main);
 
   // Tool windows start at (main left - Image width, main top + Image height),
   // which is also the first shared position; a stored "tools" entry wins.

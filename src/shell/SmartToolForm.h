@@ -22,8 +22,6 @@ class QBoxLayout;
 class QLabel;
 class TSmartToolFrame;
 class TSourceForm;
-class TCropForm;
-class TFadeForm;
 class TMagnetForm;
 
 // The Cancel button's tag (any tag but kToolOkTag cancels).
@@ -57,6 +55,12 @@ class TSmartToolForm : public QWidget {
   // tool is active (add image: its second picture; stereogram: depth map).
   virtual bool HasThumbnail() const { return false; }
   virtual TDIB Thumbnail() const { return {}; }
+  // The part of the source the Image window frames when no tool shows a
+  // thumbnail (the fade tool's crop); false when the tool has none.
+  virtual bool SourceCrop(TRect& crop) const { return false; }
+  // Hides windows the tool opened beside its own (the fade tool's crop
+  // editor); called for every tool when a tool opens or closes.
+  virtual void HideCompanionWindows() {}
   // The circle cursor on the Image window's picture (colour picking).
   virtual bool WantsPickCursor() const { return false; }
   // Pointer on the Image window's picture while this tool is active: code 0
@@ -117,9 +121,6 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   TSmartToolForm* Active() const;
   void SetImageWindow(TSourceForm* window) { imageWindow_ = window; }
   TSourceForm* ImageWindow() const { return imageWindow_; }
-  void SetCropWindow(TCropForm* window) { cropWindow_ = window; }
-  TCropForm* CropWindow() const { return cropWindow_; }
-  TFadeForm* FadeTool() const;
 
   // TToolFrame
   void ActivateTool(int number, int sub) override;
@@ -133,6 +134,8 @@ class TSmartToolFrame : public QObject, public TToolFrame {
 
   // OK and Cancel of a tool window: hide it, then CloseTool(tag).
   void OkCancel(int tag);
+  // HideCompanionWindows of every tool.
+  void HideCompanionWindows();
   // The Image window shows what the active tool wants, or the fade tool's
   // crop of the source image.
   void RefreshImageWindow();
@@ -158,7 +161,6 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   TMainForm* main_;
   std::array<QPointer<TSmartToolForm>, kToolCount> tools_{};
   TSourceForm* imageWindow_ = nullptr;
-  TCropForm* cropWindow_ = nullptr;
   int active_ = -1;
 };
 

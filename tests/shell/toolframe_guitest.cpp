@@ -94,7 +94,7 @@ class ToolFrameTest : public ::testing::Test {
     frame_ = InstallToolFrame(form_.get());
     fade_ = qobject_cast<TFadeForm*>(frame_->Tool(toolFade));
     shift_ = qobject_cast<TScrollForm*>(frame_->Tool(toolShiftEdges));
-    ASSERT_TRUE(fade_ && shift_ && frame_->ImageWindow() && frame_->CropWindow());
+    ASSERT_TRUE(fade_ && shift_ && frame_->ImageWindow() && fade_->CropWindow());
     ASSERT_TRUE(dir_.isValid());
     QDir::setCurrent(dir_.path());
   }
@@ -379,7 +379,7 @@ TEST_F(ToolFrameTest, CropWindow) {
   Open(original);
   form_->ToolCommand(0);
   fade_->CropButton->click();
-  TCropForm* crop = frame_->CropWindow();
+  TCropForm* crop = fade_->CropWindow();
   ASSERT_TRUE(crop->isVisible());
   EXPECT_EQ(crop->windowTitle(), "Crop image");
   EXPECT_EQ(crop->StatusText(0), "256 x 256");

@@ -118,11 +118,20 @@ void TFadeForm::Calculate() {
   });
 }
 
+bool TFadeForm::SourceCrop(TRect& crop) const {
+  crop = CropRect;
+  return true;
+}
+
+void TFadeForm::HideCompanionWindows() {
+  if (crop_) crop_->hide();
+}
+
 void TFadeForm::ToolSourceChanged() {
   const TDIB& s = Source();
   CropRect = Rect(0, 0, s.Width(), s.Height());
   BandsFromSliders();
-  if (TCropForm* crop = Frame()->CropWindow(); crop && crop->isVisible()) crop->ShowSource();
+  if (TCropForm* crop = crop_; crop && crop->isVisible()) crop->ShowSource();
   ComputeSizes();
 }
 
@@ -160,11 +169,11 @@ void TFadeForm::StaticNiceScrollBarChange(bool horizontal) {
 void TFadeForm::StaticNiceScrollBarScroll(int code) { ScrollRefresh(code); }
 
 void TFadeForm::CropButtonClick() {
-  if (TCropForm* crop = Frame()->CropWindow()) crop->ShowCrop();
+  if (TCropForm* crop = crop_) crop->ShowCrop();
 }
 
 void TFadeForm::UncropButtonClick() {
-  TCropForm* crop = Frame()->CropWindow();
+  TCropForm* crop = crop_;
   if (crop) crop->hide();
   Frame()->SourceChanged();
   if (crop) crop->update();

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLabel;
 class TNiceScrollBar;
+class TCropForm;
 
 class TFadeForm : public TSmartToolForm {
   Q_OBJECT
@@ -21,7 +22,13 @@ class TFadeForm : public TSmartToolForm {
   int FadeWidth() const { return params_.FadeWidth; }
   int FadeHeight() const { return params_.FadeHeight; }
 
+  // The "Crop image" window that edits CropRect; created with the tool.
+  TCropForm* CropWindow() const { return crop_; }
+  void SetCropWindow(TCropForm* window) { crop_ = window; }
+
   void Calculate() override;
+  bool SourceCrop(TRect& crop) const override;
+  void HideCompanionWindows() override;
   void ToolSourceChanged() override;
   void SourcePointer(int code, QPoint p, QRect imageRect) override;
 
@@ -42,6 +49,7 @@ class TFadeForm : public TSmartToolForm {
   void showEvent(QShowEvent* e) override;
 
  private:
+  TCropForm* crop_ = nullptr;
   void FadeCheckBoxClick();
   void MirrorCheckBoxClick();
   void StaticNiceScrollBarChange(bool horizontal);

@@ -1,0 +1,39 @@
+#include "shell/ToolWindows.h"
+
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
+#include "tools/seamless/CropForm.h"
+#include "tools/seamless/FadeForm.h"
+#include "tools/seamless/ScrollForm.h"
+
+namespace {
+
+// Windows that belong to a tool but are no tool themselves are made by the
+// tool's entry (the fade tool makes its "Crop image" editor).
+TSmartToolForm* MakeFade(TSmartToolFrame* frame, TMainForm* main) {
+  auto* fade = new TFadeForm(frame, main);
+  fade->SetCropWindow(new TCropForm(frame, fade, main));
+  return fade;
+}
+
+template <typename Form>
+TSmartToolForm* Make(TSmartToolFrame* frame, TMainForm* main) {
+  return new Form(frame, main);
+}
+
+using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
+
+// Start-up order: "Colors", "Shift edges", "Crop image", "Add image",
+// "Resize image", the fade tool, "Stereogram", "Statistics", "Filter",
+// "Generate", "Relief", "Second light source", "Decoration",
+// "Fade recent effect", "Merge image". Adding a tool is one line here.
+constexpr ToolFactory kToolWindows[] = {
+    Make<TScrollForm>,
+    MakeFade,
+};
+
+}  // namespace
+
+void CreateToolWindows(TSmartToolFrame* frame, TMainForm* main) {
+  for (ToolFactory make : kToolWindows) make(frame, main);
+}
