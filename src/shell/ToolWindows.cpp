@@ -2,6 +2,8 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "tools/color/ZoomForm.h"
+#include "tools/filters/FilterForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -29,7 +31,9 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 // "Fade recent effect", "Merge image". Adding a tool is one line here.
 constexpr ToolFactory kToolWindows[] = {
     Make<TScrollForm>,
+    Make<TZoomForm>,
     MakeFade,
+    Make<TFilterAForm>,
 };
 
 }  // namespace
