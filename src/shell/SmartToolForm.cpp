@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -141,6 +142,12 @@ bool TSmartToolForm::PastePicture(TDIB& picture) {
   }
   picture = pasted;
   return true;
+}
+
+void TSmartToolForm::TrackPasteButton(QPushButton* button) {
+  button->setEnabled(ClipboardHasPicture());
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, button,
+          [button] { button->setEnabled(ClipboardHasPicture()); });
 }
 
 void TSmartToolForm::OKSpeedButtonClick(int tag) { frame_->OkCancel(tag); }

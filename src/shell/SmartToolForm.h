@@ -98,6 +98,9 @@ class TSmartToolForm : public QWidget {
   // changes only when true is returned.
   bool OpenPicture(TDIB& picture);
   bool PastePicture(TDIB& picture);
+  // Keeps a "Paste image" button enabled exactly while the clipboard holds
+  // a picture.
+  void TrackPasteButton(QPushButton* button);
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;

@@ -3,6 +3,8 @@
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
 #include "tools/color/AddForm.h"
+#include "tools/color/FadeAwayForm.h"
+#include "tools/color/MergeForm.h"
 #include "tools/color/StatisticsForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
@@ -42,6 +44,8 @@ constexpr ToolFactory kToolWindows[] = {
     Make<TAddForm>,
     MakeFade,
     MakeStatistics,
+    Make<TFadeAwayForm>,
+    Make<TMergeForm>,
 };
 
 }  // namespace

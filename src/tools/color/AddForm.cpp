@@ -12,7 +12,6 @@
 #include "shell/WallPaper.h"
 #include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
-#include "shell/widgets/QtDIB.h"
 
 TAddForm::TAddForm(TSmartToolFrame* frame, QWidget* parent)
     : TSmartToolForm(frame, toolAddImage, parent), random_(std::random_device{}()) {
@@ -67,6 +66,7 @@ TAddForm::TAddForm(TSmartToolFrame* frame, QWidget* parent)
   setMinimumWidth(232);
 
   connect(OpenButton, &QPushButton::clicked, this, &TAddForm::Open1Click);
+  TrackPasteButton(PasteButton);
   connect(PasteButton, &QPushButton::clicked, this, &TAddForm::Paste1Click);
   connect(DiceNiceButton, &QPushButton::clicked, this, &TAddForm::RandomizeBitBtnClick);
   for (TNiceScrollBar* s : {CopiesNiceScrollBar, ToleranceNiceScrollBar, FuzzinessNiceScrollBar})
@@ -179,11 +179,13 @@ void TAddForm::ViewDrag(int& dx, int& dy, int code, int px, int py) {
   }
 }
 
-// Picking the key colour from the add image in the Image window.
+// Picking the key colour from the add image in the Image window; a drag
+// leaving the picture keeps picking along its edge.
 void TAddForm::SourcePointer(int code, QPoint p, QRect r) {
-  if (code == 2 || addImage_.Empty() || !r.contains(p)) return;
-  const int u = int(int64_t(p.x() - r.left()) * addImage_.Width() / r.width());
-  const int v = int(int64_t(p.y() - r.top()) * addImage_.Height() / r.height());
+  if (code == 2 || addImage_.Empty() || r.isEmpty()) return;
+  const int px = std::clamp(p.x(), r.left(), r.right()), py = std::clamp(p.y(), r.top(), r.bottom());
+  const int u = int(int64_t(px - r.left()) * addImage_.Width() / r.width());
+  const int v = int(int64_t(py - r.top()) * addImage_.Height() / r.height());
   InvColorChoice->SetColor(addImage_.GetPixel(u, v));
 }
 
@@ -192,8 +194,3 @@ void TAddForm::ToolActivated() {
 }
 
 void TAddForm::ToolDeactivated() { Main()->ViewScroll = nullptr; }
-
-void TAddForm::showEvent(QShowEvent* e) {
-  PasteButton->setEnabled(ClipboardHasPicture());
-  TSmartToolForm::showEvent(e);
-}

@@ -18,7 +18,8 @@ class TAddForm : public TSmartToolForm {
   TAddForm(TSmartToolFrame* frame, QWidget* parent);
 
   void Calculate() override;
-  bool HasThumbnail() const override { return !addImage_.Empty(); }
+  // The Image window shows the add image (nothing before one is loaded).
+  bool HasThumbnail() const override { return true; }
   TDIB Thumbnail() const override { return addImage_; }
   bool WantsPickCursor() const override { return true; }
   void SourcePointer(int code, QPoint p, QRect imageRect) override;
@@ -42,9 +43,6 @@ class TAddForm : public TSmartToolForm {
   TNiceScrollBar *CopiesNiceScrollBar, *ToleranceNiceScrollBar, *FuzzinessNiceScrollBar;
   TColorChoice* InvColorChoice;
   QToolButton *UpSpeedButton, *DownSpeedButton, *LeftSpeedButton, *RightSpeedButton;
-
- protected:
-  void showEvent(QShowEvent* e) override;
 
  private:
   void Open1Click();
