@@ -290,6 +290,35 @@ TEST(Geometry, SeamlessRotationMatchesTheWalk) {
   }
 }
 
+// The vector walk (eight pixels at a time from a widened copy) and the
+// scalar one, on one thread and on two, over sizes with many tiles and row
+// ends at every offset of the eight-pixel step.
+TEST(Geometry, SeamlessRotationSameOnEveryPathAndThreadCount) {
+  for (auto [w, h] : {std::pair{150, 90}, {129, 129}, {61, 203}}) {
+    const TDIB src = RandomPicture(w, h, unsigned(w * 5 + h));
+    for (int code = 0; code < kSeamlessRotationCount; ++code) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " code " << code);
+      SetGeometryInstructionLevel(0);
+      SetWorkerThreads(1);
+      TDIB expected;
+      ASSERT_TRUE(SeamlessRotate(src, code, expected));
+      SetGeometryInstructionLevel(2);
+      for (int threads : {1, 2}) {
+        SetWorkerThreads(threads);
+        TDIB r;
+        ASSERT_TRUE(SeamlessRotate(src, code, r));
+        EXPECT_TRUE(SamePixels(r, expected)) << threads << " threads";
+      }
+    }
+  }
+  SetWorkerThreads(0);
+  // And the plain walk once at a size with whole tiles and partial ones.
+  const TDIB src = RandomPicture(100, 77, 9);
+  TDIB r;
+  ASSERT_TRUE(SeamlessRotate(src, 5, r));
+  EXPECT_TRUE(SamePixels(r, ReferenceSeamlessRotate(src, 5)));
+}
+
 TEST(Geometry, SeamlessRotationOfSquareIsLatticeMap) {
   // Same-size codes on a square picture walk on whole pixels:
   // out(x, y) = in((c x - b y) mod W, (b x + c y) mod H).
