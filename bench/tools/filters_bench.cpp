@@ -123,6 +123,7 @@ void RunPeer(benchmark::State& state, Filter filter) {
   const int n = src.Width();
   cv::Mat in(n, n, CV_8UC3), out(n, n, CV_8UC3), temp(n, n, CV_8UC3);
   for (int y = 0; y < n; ++y) std::memcpy(in.ptr(y), src.ConstScanLine(y), size_t(3) * n);
+  out.setTo(0), temp.setTo(0);  // fault the pages in before timing
   for (auto _ : state) {
     filter(in, out, temp);
     benchmark::ClobberMemory();

@@ -8,6 +8,7 @@
 
 #include "common/fixed.h"
 #include "common/parallel.h"
+#include "common/scratch.h"
 #include "tools/filters/pairsum.h"
 #include "tools/filters/scratch.h"
 
@@ -145,10 +146,11 @@ void ParallelBands(int count, const ProgressFn& progress, Body&& body) {
 void FilterRows(const TBlurKernel& k, bool wrap, const Rows& in, const Rows& out, int n,
                 const ProgressFn& progress) {
   const int r = k.Radius;
-  TThreadScratch scratch;
+  TThreadScratch<uint8_t> byteScratch;
+  TThreadScratch<uint32_t> wordScratch;
   ParallelBands(int(in.size()), progress, [&](int y0, int y1) {
-    uint8_t* ext = scratch.Bytes(3 * size_t(n + 2 * r + 1)).data();
-    uint32_t* pairs = scratch.Words(3 * size_t(n + 2 * r)).data();
+    uint8_t* ext = byteScratch.Get(3 * size_t(n + 2 * r + 1)).data();
+    uint32_t* pairs = wordScratch.Get(3 * size_t(n + 2 * r)).data();
     TPairStep steps[kBlurMaxRadius + 1];
     const int count = LineSteps(k, steps);
     for (int s = 0; s < count; ++s) steps[s].Source = pairs + 6 * s;
@@ -184,11 +186,12 @@ void FilterColumns(const TBlurKernel& k, bool wrap, const Rows& rows, int bytes,
   int strip = std::clamp((32768 / ring) & ~63, 64, 2048);
   strip = std::min(strip, std::max(64, ((bytes + 23) / 24 + 63) & ~63));
   const int strips = (bytes + strip - 1) / strip;
-  TThreadScratch scratch;
+  TThreadScratch<uint8_t> byteScratch;
+  TThreadScratch<uint32_t> wordScratch;
   ParallelRowsWithProgress(0, strips, progress, [&](int si) {
     const int j0 = si * strip, width = std::min(strip, bytes - j0);
-    uint32_t* pairs = scratch.Words(size_t(ring) * width).data();
-    uint8_t* first = scratch.Bytes(size_t(kept) * width).data();
+    uint32_t* pairs = wordScratch.Get(size_t(ring) * width).data();
+    uint8_t* first = byteScratch.Get(size_t(kept) * width).data();
     for (int y = 0; y < kept; ++y)
       std::memcpy(first + size_t(y) * width, rows[size_t(y)] + j0, size_t(width));
     auto source = [&](int row) {
@@ -364,11 +367,12 @@ void PlaneStrips(const TPlaneKernel& k, bool wrap, const Rows& in, const Rows& o
   int strip = std::clamp((32768 / ring - reach) & ~63, 64, 2048);
   strip = std::min(strip, std::max(64, ((bytes + 23) / 24 + 63) & ~63));
   const int strips = (bytes + strip - 1) / strip, span = strip + reach;
-  TThreadScratch scratch;
+  TThreadScratch<uint8_t> byteScratch;
+  TThreadScratch<uint32_t> wordScratch;
   ParallelRowsWithProgress(0, strips, progress, [&](int si) {
     const int j0 = si * strip, width = std::min(strip, bytes - j0);
-    uint8_t* ext = scratch.Bytes(size_t(span) + 3).data();
-    uint32_t* pairs = scratch.Words(size_t(ring) * span).data();
+    uint8_t* ext = byteScratch.Get(size_t(span) + 3).data();
+    uint32_t* pairs = wordScratch.Get(size_t(ring) * span).data();
     std::vector<int> holds(size_t(ring), -1 << 30);  // the source row in each ring slot
     std::vector<TPairStep> steps(k.Steps.size());
     for (int y = y0; y < y1; ++y) {

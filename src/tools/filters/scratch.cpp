@@ -1,38 +1,11 @@
 #include "tools/filters/scratch.h"
 
-#include <omp.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "common/parallel.h"
-
-TThreadScratch::TThreadScratch() : sets_(size_t(std::max(1, WorkerThreads()))) {}
-
-TThreadScratch::TSet& TThreadScratch::Mine() {
-  const size_t i = size_t(omp_get_thread_num());
-  return sets_[i < sets_.size() ? i : 0];
-}
-
-std::vector<uint32_t>& TThreadScratch::Words(size_t n) {
-  std::vector<uint32_t>& v = Mine().Words;
-  if (v.size() < n) v.resize(n);
-  return v;
-}
-
-std::vector<uint8_t>& TThreadScratch::Bytes(size_t n) {
-  std::vector<uint8_t>& v = Mine().Bytes;
-  if (v.size() < n) v.resize(n);
-  return v;
-}
-
-std::vector<int>& TThreadScratch::Tags(size_t n, int fill) {
-  std::vector<int>& v = Mine().Tags;
-  if (v.size() < n) v.resize(n, fill);
-  return v;
-}
 
 namespace {
 constexpr size_t kLargePage = size_t(2) << 20;

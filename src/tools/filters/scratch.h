@@ -7,29 +7,6 @@
 
 #include "image/dib.h"
 
-// Buffers for each worker thread, kept for one computation, so that a
-// parallel loop allocates once per thread instead of once per band (large
-// allocations come fresh from the system, page by page, every time).
-class TThreadScratch {
- public:
-  TThreadScratch();
-  // The calling thread's buffer of at least n elements; its contents stay
-  // from the thread's previous use within this computation.
-  std::vector<uint32_t>& Words(size_t n);
-  std::vector<uint8_t>& Bytes(size_t n);
-  // Ring-slot tags: n integers, set to `fill` the first time.
-  std::vector<int>& Tags(size_t n, int fill);
-
- private:
-  struct TSet {
-    std::vector<uint32_t> Words;
-    std::vector<uint8_t> Bytes;
-    std::vector<int> Tags;
-  };
-  TSet& Mine();
-  std::vector<TSet> sets_;
-};
-
 // A private copy of a 24-bit picture's rows (top row first, 3 * width bytes
 // each), in memory asking the system for large pages: one copy of a big
 // picture then costs a few dozen page faults instead of thousands.
