@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <streambuf>
 #include <vector>
@@ -272,7 +273,7 @@ mode_t NewFileMode(const std::string& target) {
 
 // Writes a temporary file beside the target, makes it durable, then renames
 // it over the target, so the target is either the old file or the new one.
-bool WriteReplacing(const std::string& fileName, TSaveFormat format, const TDIB& picture, int quality,
+bool WriteReplacing(const std::string& fileName, const std::function<bool(FILE*, std::string&)>& encode,
                     std::string& error) {
   std::string target = fileName;
   struct stat st;
@@ -303,7 +304,7 @@ bool WriteReplacing(const std::string& fileName, TSaveFormat format, const TDIB&
   std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
   bool ok = false;
   try {
-    ok = Encode(format, picture, quality, f, error);
+    ok = encode(f, error);
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -431,11 +432,28 @@ bool SavePicture(const std::string& fileName, const TDIB& picture, int quality, 
   } else {
     try {
       const TDIB picture24 = codec::To24Bits(picture);
-      ok = WriteReplacing(name, SaveFormatOf(name), picture24, std::clamp(quality, 1, 100), message);
+      const TSaveFormat format = SaveFormatOf(name);
+      const int q = std::clamp(quality, 1, 100);
+      ok = WriteReplacing(
+          name, [&](FILE* f, std::string& e) { return Encode(format, picture24, q, f, e); }, message);
     } catch (const std::exception& e) {
       message = e.what();
     }
   }
+  if (!ok && error) *error = message;
+  return ok;
+}
+
+bool SaveFileReplacing(const std::string& fileName, const void* data, size_t size, std::string* error) {
+  std::string message;
+  const bool ok = WriteReplacing(
+      fileName,
+      [&](FILE* f, std::string& e) {
+        if (size == 0 || std::fwrite(data, 1, size, f) == size) return true;
+        e = ErrnoText(fileName);
+        return false;
+      },
+      message);
   if (!ok && error) *error = message;
   return ok;
 }
