@@ -126,3 +126,33 @@ void DrawLinear(const TTarnimCustomColorGradient& gradient, const TGradientBitma
     }
   }
 }
+
+void DrawCheckerboard(const TGradientBitmap& target, int square) {
+  if (square < 1) square = 1;
+  for (int y = 0; y < target.Height; ++y) {
+    uint32_t* row =
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target.FirstRow) + y * target.Stride);
+    for (int x = 0; x < target.Width; ++x)
+      row[x] = ((x / square + y / square) & 1) ? 0xFFC0C0C0u : 0xFFFFFFFFu;
+  }
+}
+
+TDIB GradientPicture(const TTarnimCustomColorGradient& gradient, int width, int height,
+                     const TGradientDrawParams& params) {
+  if (width <= 0 || height <= 0) return TDIB();
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  const TGradientBitmap bitmap{pixels.data(), ptrdiff_t(width) * 4, width, height};
+  DrawCheckerboard(bitmap);
+  DrawLinear(gradient, bitmap, {0, 0, width, height}, {0, 0}, {width, 0}, params);
+  TDIB picture(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = picture.ScanLine(y);
+    const uint32_t* from = pixels.data() + size_t(y) * size_t(width);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = uint8_t(from[x]);  // blue, green, red: the same byte order
+      row[3 * x + 1] = uint8_t(from[x] >> 8);
+      row[3 * x + 2] = uint8_t(from[x] >> 16);
+    }
+  }
+  return picture;
+}

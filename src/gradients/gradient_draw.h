@@ -7,6 +7,7 @@
 
 #include "common/types.h"
 #include "gradients/gradient.h"
+#include "image/dib.h"
 
 // A block of 32-bit pixels: the first row, the distance between rows in
 // bytes (negative for bottom-up pictures) and the size.
@@ -39,3 +40,12 @@ void DrawLinear(const TTarnimCustomColorGradient& gradient, const TGradientBitma
 
 // The 16 x 16 ordered-dither threshold 0..255 at (x, y).
 int GradientDither(int x, int y);
+
+// Fills a block of 32-bit pixels with a checkerboard of `square`-pixel light
+// squares (white and light grey), the backdrop that shows opacity.
+void DrawCheckerboard(const TGradientBitmap& target, int square = 8);
+
+// The gradient running from left to right across a width x height picture
+// (24 bits), drawn over a checkerboard so that opacity shows.
+TDIB GradientPicture(const TTarnimCustomColorGradient& gradient, int width, int height,
+                     const TGradientDrawParams& params = {TGradientDrawMode::Blended});
