@@ -15,6 +15,7 @@
 #include "shell/AboutForm.h"
 #include "shell/MainFormPrivate.h"
 #include "shell/WallPaper.h"
+#include "shell/gradients/GradientEditorForm.h"
 #include "tools/seamless/geometry.h"
 
 namespace {
@@ -282,6 +283,8 @@ void TMainForm::BuildViewMenu() {
   act_.Statistics = AddAction(m, QStringLiteral("&Statistics..."), {}, [this] {
     if (ShowStatistics && current_) ShowStatistics();
   });
+  // The gradient library and editor, until the tools that use gradients offer them.
+  AddAction(m, QStringLiteral("Color &gradients..."), {}, [this] { ShowColorGradientsDialog(this); });
   AddAction(m, QStringLiteral("O&ptions..."), {}, [this] { OptionsCommand(); });
 }
 
