@@ -100,39 +100,6 @@ struct THsbSegment {
   }
 };
 
-// One entry between colours a and b (resolved RGB), 32-bit, unswapped.
-uint32_t Interpolate32(uint32_t a, uint32_t b, int t, TTarnimColorGradientMode mode, int sm) {
-  if (mode == tgmHSB) {
-    const THsbSegment seg(a, b);
-    const TGradientHsb h = sm > 0 ? seg.Smooth(t, sm) : seg.Linear(t);
-    return GradientHsbToRgb(h.Hue, h.Saturation, h.Brightness);
-  }
-  uint32_t v = 0;
-  for (int k = 0; k < 3; ++k) {
-    const int ak = Byte(a, k), bk = Byte(b, k);
-    const int c = sm > 0 ? int(Clamp64(SmoothValue(ak, bk, t, sm), 0, 255)) : ak + (bk - ak) * t / 256;
-    v |= uint32_t(c) << (8 * k);
-  }
-  return v;
-}
-
-// The same with 16-bit words (t on 65536 for linear RGB).
-uint64_t Interpolate64(uint32_t a, uint32_t b, int t, TTarnimColorGradientMode mode, int sm) {
-  if (mode == tgmHSB) {
-    const THsbSegment seg(a, b);
-    const TGradientHsb h = sm > 0 ? seg.Smooth(t, sm) : seg.Linear(t);
-    return GradientHsbToRgb64(h.Hue, h.Saturation, h.Brightness);
-  }
-  uint64_t v = 0;
-  for (int k = 0; k < 3; ++k) {
-    const int ak = Byte(a, k), bk = Byte(b, k);
-    const int64_t c =
-        sm > 0 ? Clamp64(SmoothValue(ak * 256, bk * 256, t, sm), 0, 65280) : ak * 256 + (bk - ak) * t / 256;
-    v |= uint64_t(c) << (16 * k);
-  }
-  return v;
-}
-
 int WalkScale(TTarnimColorGradientMode mode, int sm, bool wide) {
   if (sm > 0) return 256;
   if (mode == tgmHSB) return 16384;
@@ -142,23 +109,46 @@ int WalkScale(TTarnimColorGradientMode mode, int sm, bool wide) {
 // Byte/word access to the red, green and blue channels of an entry in
 // either byte order.
 struct TChannels32 {
+  using Entry = uint32_t;
+  static constexpr int kScale = 1, kBits = 8;
+  static Entry Swap(Entry v) { return SwapRedBlue(v); }
   static int Get(uint32_t v, int k) { return Byte(v, k); }
   static uint32_t Set(uint32_t v, int k, int c) {
     return (v & ~(0xFFu << (8 * k))) | (uint32_t(c & 255) << (8 * k));
   }
   static uint32_t Hsb(int h, int s, int b) { return GradientHsbToRgb(h, s, b); }
   static int HsbChannel(uint32_t y, int k) { return Byte(y, k); }
-  static int Scale() { return 1; }
 };
 struct TChannels64 {
+  using Entry = uint64_t;
+  static constexpr int kScale = 256, kBits = 16;
+  static Entry Swap(Entry v) { return SwapRedBlue64(v); }
   static int Get(uint64_t v, int k) { return Word(v, k); }
   static uint64_t Set(uint64_t v, int k, int c) {
     return (v & ~(0xFFFFull << (16 * k))) | (uint64_t(c & 0xFFFF) << (16 * k));
   }
   static uint64_t Hsb(int h, int s, int b) { return GradientHsbToRgb64(h, s, b); }
   static int HsbChannel(uint64_t y, int k) { return Word(y, k); }
-  static int Scale() { return 256; }
 };
+
+// One entry between colours a and b (resolved RGB), unswapped. Channels are
+// bytes, or 16-bit words scaled by 256 (linear RGB then has t on 65536).
+template <typename Ch>
+typename Ch::Entry Interpolate(uint32_t a, uint32_t b, int t, TTarnimColorGradientMode mode, int sm) {
+  if (mode == tgmHSB) {
+    const THsbSegment seg(a, b);
+    const TGradientHsb h = sm > 0 ? seg.Smooth(t, sm) : seg.Linear(t);
+    return Ch::Hsb(h.Hue, h.Saturation, h.Brightness);
+  }
+  typename Ch::Entry v = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int64_t ak = Byte(a, k) * Ch::kScale, bk = Byte(b, k) * Ch::kScale;
+    const int64_t c = sm > 0 ? Clamp64(SmoothValue(ak, bk, t, sm), 0, 255 * Ch::kScale)
+                             : ak + (bk - ak) / Ch::kScale * t / 256;
+    v |= typename Ch::Entry(c) << (Ch::kBits * k);
+  }
+  return v;
+}
 
 // Moves the first `count` entries toward the colour noise. noise[c] is
 // channel c's array.
@@ -181,7 +171,7 @@ void ApplyColorNoise(std::span<Entry> table, int count, const TTarnimColorGradie
       const int b = noise[2][k] * halfBri / 32768 + n.BrightnessMin();
       const auto y = Ch::Hsb(h & 0xFFFF, s, b);
       target[0] = Ch::HsbChannel(y, 2), target[1] = Ch::HsbChannel(y, 1), target[2] = Ch::HsbChannel(y, 0);
-    } else if (Ch::Scale() == 1) {
+    } else if (Ch::kScale == 1) {
       target[0] = noise[2][k] * rr / 65536 + n.RedMin();
       target[1] = noise[1][k] * rg / 65536 + n.GreenMin();
       target[2] = noise[0][k] * rb / 65536 + n.BlueMin();
@@ -206,40 +196,29 @@ void Mirror(std::span<Entry> table, int computed) {
 }
 
 // GetColors and GetColors64 share everything but the entry width.
-template <typename Ch, typename Entry>
-void RenderColors(const TTarnimColorGradientColor& def, std::span<Entry> table,
+template <typename Ch>
+void RenderColors(const TTarnimColorGradientColor& def, std::span<typename Ch::Entry> table,
                   TTarnimColorGradientOptions options, bool swap, int repetitions) {
+  using Entry = typename Ch::Entry;
   const int L = int(std::min<size_t>(table.size(), INT32_MAX));
   if (L <= 0) return;
   if (repetitions < 1) repetitions = 1;
-  const bool wide = Ch::Scale() != 1;
   const int count = (options & tgoSymmetrical) ? (L + 1) / 2 : L;
   const bool reverse = (options & tgoReverse) != 0;
-  auto store = [&](int i, uint32_t c32, uint64_t c64) {
-    Entry v;
-    if constexpr (sizeof(Entry) == 4)
-      v = swap ? SwapRedBlue(c32) : c32;
-    else
-      v = swap ? SwapRedBlue64(c64) : c64;
-    table[size_t(reverse ? count - 1 - i : i)] = v;
-  };
+  auto store = [&](int i, Entry v) { table[size_t(reverse ? count - 1 - i : i)] = swap ? Ch::Swap(v) : v; };
   const std::vector<TKeyPoint> keys = KeyPoints(
       def.Keys(), [](const TTarnimColorKey& k) { return int64_t(ResolveGradientColor(k.Color())); });
   if (keys.size() < 2) {
     const uint32_t c = keys.empty() ? 0xFFFFFFu : uint32_t(keys[0].Value);
-    uint64_t c64 = 0;
-    for (int k = 0; k < 3; ++k) c64 |= uint64_t(Byte(c, k) * 256) << (16 * k);
-    for (int i = 0; i < count; ++i) store(i, c, c64);
+    Entry v = 0;
+    for (int k = 0; k < 3; ++k) v |= Entry(Byte(c, k) * Ch::kScale) << (Ch::kBits * k);
+    for (int i = 0; i < count; ++i) store(i, v);
   } else {
     const int sm = def.Smoothness();
     const TTarnimColorGradientMode mode = def.Mode();
-    WalkKeys(keys, count, def.Frequency(), repetitions, def.Gradient().Seamless(), WalkScale(mode, sm, wide),
-             [&](int i, const TKeyPoint& a, const TKeyPoint& b, int t) {
-               const uint32_t ca = uint32_t(a.Value), cb = uint32_t(b.Value);
-               if (wide)
-                 store(i, 0, Interpolate64(ca, cb, t, mode, sm));
-               else
-                 store(i, Interpolate32(ca, cb, t, mode, sm), 0);
+    WalkKeys(keys, count, def.Frequency(), repetitions, def.Gradient().Seamless(),
+             WalkScale(mode, sm, Ch::kScale != 1), [&](int i, const TKeyPoint& a, const TKeyPoint& b, int t) {
+               store(i, Interpolate<Ch>(uint32_t(a.Value), uint32_t(b.Value), t, mode, sm));
              });
   }
   if (!(options & tgoIgnoreNoise) && def.Noise().Strength() > 0) {
