@@ -131,7 +131,17 @@ TEST_F(GradientControls, ClipboardRoundTripThroughTheListBox) {
   EXPECT_EQ(box.ItemIndex(), 1);
   EXPECT_TRUE(mine.Modified);
 
-  // Into a chooser box, and from it through the editor's Paste.
+  // The editor offers Paste while the clipboard holds a gradient.
+  TGradientEditorForm editor;
+  EXPECT_TRUE(editor.PasteButton->isEnabled());
+  editor.PasteButton->click();
+  EXPECT_EQ(Bytes(editor.Gradient()), expected);
+  QApplication::clipboard()->setText(QStringLiteral("text"));
+  EXPECT_FALSE(editor.PasteButton->isEnabled());
+  box.CopyCommand();
+  EXPECT_TRUE(editor.PasteButton->isEnabled());
+
+  // Into a chooser box.
   TColorGradientBox chooser;
   int changes = 0;
   QObject::connect(&chooser, &TColorGradientBox::Changed, [&] { ++changes; });

@@ -1,6 +1,8 @@
 #include "shell/gradients/GradientEditorForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -260,6 +262,10 @@ QWidget* TGradientEditorForm::BuildButtons() {
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveGradientFile(work_, this); });
   connect(CopyButton, &QPushButton::clicked, this, [this] { CopyGradientToClipboard(work_); });
   connect(PasteButton, &QPushButton::clicked, this, [this] { PasteGradientFromClipboard(work_); });
+  // Pasting is offered while the clipboard holds a gradient.
+  auto offerPaste = [this] { PasteButton->setEnabled(ClipboardHasGradient()); };
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, offerPaste);
+  offerPaste();
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   return row;
