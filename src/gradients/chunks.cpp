@@ -1,10 +1,8 @@
 #include "gradients/chunks.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "common/file_access.h"
 #include "gradients/gradient.h"
 
 std::string ChunkIdText(TChunkId id) {
@@ -32,35 +30,20 @@ size_t TMemoryInput::Read(void* buffer, size_t count) {
   return n;
 }
 
-TFileInput::TFileInput(const std::string& fileName) {
-  auto fail = [&](int error) {
-    throw ETarnimGradientError("Cannot open file \"" + fileName + "\". " + std::strerror(error));
-  };
-  file_ = std::fopen(fileName.c_str(), "rb");
-  if (!file_) fail(errno);
-  struct stat st;
-  if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    std::fclose(file_);
-    file_ = nullptr;
-    fail(error);
-  }
-  size_ = uint64_t(st.st_size);
+TFileInput::TFileInput(const std::string& fileName) : file_(std::make_unique<TInputFile>()) {
+  std::string error;
+  if (!file_->Open(fileName, error))
+    throw ETarnimGradientError("Cannot open file \"" + fileName + "\". " + error);
 }
 
-TFileInput::~TFileInput() {
-  if (file_) std::fclose(file_);
-}
+TFileInput::~TFileInput() = default;
+
+uint64_t TFileInput::Size() const { return file_->Size(); }
 
 size_t TFileInput::Read(void* buffer, size_t count) {
-  const size_t n = std::fread(buffer, 1, count, file_);
+  const size_t n = file_->ReadAt(pos_, buffer, count);
   pos_ += n;
   return n;
-}
-
-void TFileInput::Seek(uint64_t position) {
-  if (position > size_) position = size_;
-  if (::fseeko(file_, off_t(position), SEEK_SET) == 0) pos_ = position;
 }
 
 TLimitedInput::TLimitedInput(TChunkInput& base, uint64_t count)

@@ -8,13 +8,14 @@
 // nothing is allocated from a size field (records are as large as their
 // definition says, text grows with the bytes that actually arrive).
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+class TInputFile;
 
 // A chunk identifier: its four characters in reading order, as a number.
 using TChunkId = uint32_t;
@@ -60,17 +61,18 @@ class TMemoryInput : public TChunkInput {
 class TFileInput : public TChunkInput {
  public:
   // Throws ETarnimGradientError "Cannot open file "NAME". REASON" when the
-  // file cannot be opened or is not a regular file.
+  // file cannot be opened or is not a regular file (refused before opening,
+  // so a FIFO cannot block).
   explicit TFileInput(const std::string& fileName);
   ~TFileInput() override;
   size_t Read(void* buffer, size_t count) override;
   uint64_t Position() const override { return pos_; }
-  uint64_t Size() const override { return size_; }
-  void Seek(uint64_t position) override;
+  uint64_t Size() const override;
+  void Seek(uint64_t position) override { pos_ = position < Size() ? position : Size(); }
 
  private:
-  std::FILE* file_ = nullptr;
-  uint64_t pos_ = 0, size_ = 0;
+  std::unique_ptr<TInputFile> file_;
+  uint64_t pos_ = 0;
 };
 
 // Bytes [start, start + count) of another input, as an input of its own.

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/file_access.h"
 #include "gradients/gradient_color.h"
 #include "gradients/gradient_library.h"
-#include "image/files.h"
 
 namespace {
 
@@ -279,7 +279,8 @@ std::string GradientIndexMissingMessage(int index) {
 
 void WriteGradientFile(const std::string& fileName, const TChunkOutput& bytes) {
   std::string error;
-  if (!SaveFileReplacing(fileName, bytes.data(), bytes.size(), &error))
+  if (!WriteFileAtomically(
+          fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
     throw ETarnimGradientError("Cannot create file \"" + fileName + "\". " + error);
 }
 

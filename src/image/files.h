@@ -43,8 +43,3 @@ bool SavePicture(const std::string& fileName, const TDIB& picture, int quality =
                  std::string* writtenName = nullptr, std::string* error = nullptr);
 // The name SavePicture writes for fileName (".bmp" appended where needed).
 std::string SaveFileName(const std::string& fileName);
-
-// Writes the bytes to fileName the way SavePicture writes pictures: a
-// temporary file beside it, made durable, then renamed over it. False (with
-// the reason in *error) leaves an existing file as it was.
-bool SaveFileReplacing(const std::string& fileName, const void* data, size_t size, std::string* error = nullptr);
