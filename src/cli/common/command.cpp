@@ -192,6 +192,17 @@ const std::string& TCliArgs::Text(const std::string& name) const {
   return it == Values.end() ? empty : it->second;
 }
 
+int CliChoice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices) {
+  const std::string& value = args.Text(option);
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (value == choices[i]) return int(i);
+  std::string list;
+  for (const std::string& c : choices) list += (list.empty() ? "" : ", ") + c;
+  std::fprintf(stderr, "--%s must be one of %s, got \"%s\"\n", option.c_str(), list.c_str(),
+               value.c_str());
+  return -1;
+}
+
 bool CliParseColor(const std::string& text, TColor& color) {
   std::string s = text;
   if (!s.empty() && s[0] == '#') s.erase(0, 1);

@@ -77,6 +77,10 @@ const std::vector<TCliCommand>& CliCommands();
 // returns the exit code: 0 ok, 1 failed, 2 usage error.
 int RunCli(int argc, const char* const* argv);
 
+// The index of the option's text among choices; -1 after a message on
+// stderr that names the option and lists the choices (exit with 2 then).
+int CliChoice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices);
+
 // "#RRGGBB" or "RRGGBB" into a colour value (red in the low byte).
 bool CliParseColor(const std::string& text, TColor& color);
 

@@ -80,6 +80,7 @@ class TFilterAForm : public TSmartToolForm {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void FilterComboBoxChange();

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "image/files.h"
@@ -146,7 +147,8 @@ TEST_F(ZoomWindowTest, SmallPicturesAndCancel) {
   EXPECT_EQ(zoom_->XPixelsIntegerEdit->value(), 2000);
   EXPECT_EQ(Result().Width(), 2000);
   EXPECT_EQ(Result().Height(), 600);
-  Button(kToolCancelTag)->click();
+  QTest::keyClick(zoom_, Qt::Key_Escape);  // cancels
+  EXPECT_EQ(frame_->ActiveTool(), -1);
   EXPECT_TRUE(SamePixels(Source(), original));
   EXPECT_EQ(form_->UndoCount(), 0);
 }

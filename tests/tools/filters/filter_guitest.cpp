@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "image/files.h"
 #include "image/userimage.h"
@@ -184,6 +185,11 @@ TEST_F(FilterWindowTest, MotionPageAndTheListSwitchingPages) {
   emit motion_->MotionDirectionNiceScrollBar->Scroll(scPosition);
   ComputeMotionPage(original, expected, true, TMotionSettings{100, 0, 30, 0, 2});
   EXPECT_TRUE(SamePixels(Result(), expected));
+  // Escape cancels.
+  QTest::keyClick(filter_, Qt::Key_Escape);
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_TRUE(SamePixels(Source(), original));
+  EXPECT_EQ(form_->UndoCount(), 0);
 }
 
 TEST_F(FilterWindowTest, TheChoiceAndEdgeHandlingComeBackFromTheSettings) {
