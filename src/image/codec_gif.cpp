@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "image/codec.h"
@@ -11,17 +12,9 @@
 namespace codec {
 namespace {
 
-struct GifSource {
-  TBytes In;
-  size_t Pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* s = static_cast<GifSource*>(gif->UserData);
-  const size_t n = std::min(size_t(length < 0 ? 0 : length), s->In.Size - s->Pos);
-  std::memcpy(buffer, s->In.Data + s->Pos, n);
-  s->Pos += n;
-  return int(n);
+int ReadFromSource(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* in = static_cast<TByteSource*>(gif->UserData);
+  return int(in->Read(buffer, size_t(std::max(length, 0))));
 }
 
 std::string GifMessage(int code) {
@@ -87,10 +80,8 @@ bool DrawFrame(GifFileType* gif, int transparent, size_t bytesLeft, TDIB& target
   return true;
 }
 
-bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, std::string& error) {
+bool DecodeFirstFrame(GifFileType* gif, TByteSource& in, TDIB& target, std::string& error) {
   // The canvas is made once the first frame is known to be plausible.
-  if (!SizeAcceptable(gif->SWidth, gif->SHeight))
-    return PrepareTarget(gif->SWidth, gif->SHeight, target, error);
   int transparent = -1;
   for (;;) {
     GifRecordType type;
@@ -98,7 +89,8 @@ bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, s
     switch (type) {
       case IMAGE_DESC_RECORD_TYPE:
         if (DGifGetImageDesc(gif) == GIF_ERROR) break;
-        return DrawFrame(gif, transparent, source.In.Size - source.Pos, target, error);
+        return DrawFrame(gif, transparent, size_t(std::min<uint64_t>(in.Remaining(), SIZE_MAX)), target,
+                         error);
       case EXTENSION_RECORD_TYPE:
         if (!SkipExtension(gif, transparent)) break;
         continue;
@@ -110,21 +102,22 @@ bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, s
     }
     break;
   }
-  error = GifMessage(gif->Error);
+  error = in.ReadError().empty() ? GifMessage(gif->Error) : in.ReadError();
   return false;
 }
 
 }  // namespace
 
-bool ReadGif(TBytes in, TDIB& target, std::string& error) {
-  GifSource source{in, 0};
+bool ReadGif(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
   int code = 0;
-  GifFileType* gif = DGifOpen(&source, ReadFromMemory, &code);
+  GifFileType* gif = DGifOpen(&in, ReadFromSource, &code);
   if (!gif) {
-    error = GifMessage(code);
+    error = in.ReadError().empty() ? GifMessage(code) : in.ReadError();
     return false;
   }
-  bool ok = DecodeFirstFrame(gif, source, target, error);
+  header = {gif->SWidth, gif->SHeight};
+  bool ok = CheckSize(header.Width, header.Height, error);
+  if (ok && target) ok = DecodeFirstFrame(gif, in, *target, error);
   DGifCloseFile(gif, &code);
   return ok;
 }
