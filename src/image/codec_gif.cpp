@@ -48,10 +48,11 @@ bool DrawFrame(GifFileType* gif, int transparent, size_t bytesLeft, TDIB& target
     error = "The GIF image data is too short for its size";
     return false;
   }
-  if (!PrepareTarget(gif->SWidth, gif->SHeight, target, error, true)) return false;
-  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-  const int colors = map ? map->ColorCount : 0;
-  std::vector<GifPixelType> line(size_t(d.Width));
+  // The frame's visible part is decoded before the canvas is made: a file
+  // whose pixel data fails costs no canvas, however large it declares it.
+  const int width = std::clamp(gif->SWidth - d.Left, 0, d.Width);
+  const int rows = std::clamp(gif->SHeight - d.Top, 0, d.Height);
+  std::vector<GifPixelType> line(size_t(d.Width)), visible(size_t(width) * size_t(rows));
   static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
   int pass = 0, y = 0;
   for (int i = 0; i < d.Height; ++i) {
@@ -65,16 +66,19 @@ bool DrawFrame(GifFileType* gif, int transparent, size_t bytesLeft, TDIB& target
       row = y;
       y += kStep[pass];
     }
-    const int top = d.Top + row;
-    if (top >= target.Height()) continue;
-    uint8_t* out = target.ScanLine(top);
-    const int right = std::min(d.Width, target.Width() - d.Left);
-    for (int x = 0; x < right; ++x) {
-      const int index = line[size_t(x)];
+    if (row < rows) std::copy_n(line.begin(), width, visible.begin() + ptrdiff_t(row) * width);
+  }
+  if (!PrepareTarget(gif->SWidth, gif->SHeight, target, error, true)) return false;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  const int colors = map ? map->ColorCount : 0;
+  for (int row = 0; width > 0 && row < rows; ++row) {
+    const GifPixelType* in = visible.data() + size_t(row) * width;
+    uint8_t* out = target.ScanLine(d.Top + row) + 3 * d.Left;
+    for (int x = 0; x < width; ++x, out += 3) {
+      const int index = in[x];
       if (index == transparent || index >= colors) continue;
       const GifColorType& c = map->Colors[index];
-      uint8_t* p = out + 3 * (d.Left + x);
-      p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
+      out[0] = c.Blue, out[1] = c.Green, out[2] = c.Red;
     }
   }
   return true;

@@ -207,7 +207,12 @@ TEST(ImageFiles, HugeDeclaredSizesAreRefusedFast) {
   std::vector<uint8_t> psd = {'8', 'B', 'P',  'S',  0, 1, 0,    0,    0, 0, 0, 0, 0, 3,
                               0,   0,   0xEA, 0x60, 0, 0, 0xEA, 0x60, 0, 8, 0, 3,  // 60000 x 60000 RGB
                               0,   0,   0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0};
+  // Found by fuzzing: a screen of 11390 x 12595 and a first frame whose data
+  // breaks off. The frame fails before the canvas is made.
+  std::vector<uint8_t> brokenFrame = {'G', 'I', 'F', '8', '9', 'a', 0x7E, 0x2C, 0x33, 0x31, 0, 0, 0,
+                                      ',', 0,   0,   0,   0,   100, 0,   100,  0,    0,    2,    2, 0x4C, 0x01, 0, ';'};
   const THuge cases[] = {{"wide.png", PngHeaderOnly(100000, 100000)},
+                         {"broken-frame.gif", brokenFrame},
                          {"square.png", PngHeaderOnly(65535, 65535)},
                          {"tall.png", PngHeaderOnly(1, 0x7FFFFFFF)},
                          {"screen.gif", gif},
