@@ -361,10 +361,9 @@ TGifPalette CreateGifPalette(TFlagModel& model) {
   TGifPalette pal;
   pal.Bits = p.GifBits;
   const int n = p.Frames;
-  for (int i = 0; i < n; ++i) {
-    if (!model.FrameRendered(i)) model.RenderFrame(i, model.FramePhase(i));
+  model.RenderMissingFrames();
+  for (int i = 0; i < n; ++i)
     if (model.FrameTransparent(i)) pal.AnyTransparent = true;
-  }
   status("Creating palette");
   pal.ColourCount = (1 << pal.Bits) - (pal.AnyTransparent ? 1 : 0);
   std::vector<const TDIB*> frames;

@@ -27,6 +27,7 @@
 #include "shell/Settings.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
+#include "shell/gradients/GradientData.h"
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -79,6 +80,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(statusSize_);
   statusBar()->addWidget(progress_);
   statusBar()->addWidget(statusFile_, 1);
+  statusSeams_ = new QLabel(this);
+  statusSeams_->setToolTip(QStringLiteral(
+      "Seam scores of the shown picture, horizontal / vertical: it tiles without visible seams when both "
+      "are 35% or more"));
+  statusBar()->addPermanentWidget(statusSeams_);
 
   BuildMenus();
   BuildToolBar();
@@ -162,6 +168,7 @@ void TMainForm::ShowResult() {
     viewStack_->setCurrentWidget(background_);
   }
   ShowZoomStatus();
+  ShowSeamStatus();
   UpdateActions();
 }
 
@@ -207,6 +214,7 @@ void TMainForm::ShowStatus(int panel, const QString& text) {
 QString TMainForm::StatusText(int panel) const {
   if (panel == 0) return statusSize_->text();
   if (panel == 2) return statusFile_->text();
+  if (panel == 3) return statusSeams_->text();
   return {};
 }
 
@@ -436,6 +444,7 @@ void TMainForm::RestoreState() {
   view_->SetBorderLines(s.Display.BorderLines);
   view_->SetRulers(s.Display.Rulers);
   RestoreWindow(s, "main", this);
+  LoadGradientLibraryFiles(s.ColorGradients.FileNames);
   SourceChanged();
   if (imageWindow_) imageWindow_->show();
   RefreshResult();
@@ -453,4 +462,5 @@ void TMainForm::StoreState() {
   s.Display.BorderLines = view_->BorderLines();
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
+  s.ColorGradients.FileNames = GradientLibraryFileNames();
 }

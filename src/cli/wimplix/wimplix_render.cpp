@@ -77,18 +77,6 @@ std::vector<TCliOption> RenderOptions() {
   };
 }
 
-// "#RRGGBB" or "RRGGBB" into a colour value.
-bool ParseColor(const std::string& text, TColor& color) {
-  std::string s = text;
-  if (!s.empty() && s[0] == '#') s.erase(0, 1);
-  if (s.size() != 6) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  const unsigned long v = std::stoul(s, nullptr, 16);
-  color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
-  return true;
-}
-
 #ifdef WIMPLIX_CLI_TEXT
 // The two characters backslash and n start a new line, as a shell argument
 // cannot easily hold a line break.
@@ -151,7 +139,7 @@ int RunRender(const TCliArgs& args) {
   p.Contrast = args.Int("contrast");
   p.InvertLight = args.Int("invert-brightness") != 0;
   p.Transparent = args.Int("transparent") != 0;
-  if (!ParseColor(args.Text("background-color"), p.BackgroundColor)) {
+  if (!CliParseColor(args.Text("background-color"), p.BackgroundColor)) {
     std::fprintf(stderr, "--background-color: expected #RRGGBB, got \"%s\"\n",
                  args.Text("background-color").c_str());
     return 2;
@@ -174,7 +162,7 @@ int RunRender(const TCliArgs& args) {
   std::unique_ptr<QGuiApplication> app;
   if (!args.Text("text").empty()) {
     TTextSettings t;
-    if (!ParseColor(args.Text("font-color"), t.Color)) {
+    if (!CliParseColor(args.Text("font-color"), t.Color)) {
       std::fprintf(stderr, "--font-color: expected #RRGGBB, got \"%s\"\n", args.Text("font-color").c_str());
       return 2;
     }

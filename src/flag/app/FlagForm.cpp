@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "flag/app/ColorChoice.h"
+#include "shell/widgets/ColorChoice.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
 #include "flag/app/TextForm.h"
