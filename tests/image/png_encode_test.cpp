@@ -1,6 +1,7 @@
 #include "image/png_encode.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "common/parallel.h"
-#include "image/codec.h"
+#include "image/files.h"
 
 namespace {
 
@@ -43,6 +44,18 @@ std::vector<uint8_t> Encode(const TDIB& picture, size_t pieceBytes) {
       error, options);
   EXPECT_TRUE(ok) << error;
   return out;
+}
+
+// The file read back through the program's own loader.
+bool Decode(const std::vector<uint8_t>& file, TDIB& picture) {
+  char name[] = "/tmp/tessly-png-XXXXXX.png";
+  const int fd = ::mkstemps(name, 4);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, file.data(), file.size()) == ssize_t(file.size());
+  ::close(fd);
+  const bool ok = written && LoadPicture(name, picture);
+  ::unlink(name);
+  return ok;
 }
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
@@ -110,8 +123,7 @@ TEST(PngEncode, JoinedPiecesHoldTheFilteredRows) {
       raw.resize(rawSize);
       EXPECT_EQ(raw, expected) << "pieces of " << piece;
       TDIB back;
-      std::string error;
-      ASSERT_TRUE(codec::ReadPng({file.data(), file.size()}, back, error)) << error;
+      ASSERT_TRUE(Decode(file, back));
       for (int y = 0; y < h; ++y)
         ASSERT_EQ(std::memcmp(back.ConstScanLine(y), picture.ConstScanLine(y), size_t(3) * w), 0) << y;
     }
