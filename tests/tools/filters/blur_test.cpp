@@ -13,43 +13,20 @@
 #include <random>
 #include <vector>
 
+#include "../test_pictures.h"
 #include "common/parallel.h"
 #include "tools/seamless/shift.h"
 
 namespace {
 
-TDIB Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t(rng());
-  return d;
-}
+using test_pictures::Copy;
+using test_pictures::Difference;
+using test_pictures::Noise;
 
 TDIB Uniform(int w, int h, TColor c) {
   TDIB d(w, h, 24);
   d.Fill(c);
   return d;
-}
-
-TDIB Copy(const TDIB& d) {
-  TDIB c = d;
-  c.MakeUnique();
-  return c;
-}
-
-// First differing byte as "(x, y) channel: a vs b", or "" when equal.
-std::string Difference(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < 3 * a.Width(); ++x)
-      if (a.ConstScanLine(y)[x] != b.ConstScanLine(y)[x]) {
-        char text[80];
-        std::snprintf(text, sizeof text, "(%d, %d) channel %d: %d vs %d", x / 3, y, x % 3,
-                      a.ConstScanLine(y)[x], b.ConstScanLine(y)[x]);
-        return text;
-      }
-  return "";
 }
 
 struct PathGuard {
