@@ -144,6 +144,8 @@ bool ReadBmpFile(const std::string& fileName, TDIB& target, std::string& error) 
   return true;
 }
 
+bool DecodeBytes(TImageFormat format, const uint8_t* data, size_t size, TDIB& picture, std::string& error);
+
 bool Decode(const std::string& fileName, TImageFormat format, bool sniff, TDIB& target, TImageFormat* used,
             std::string& error) {
   if (format == TImageFormat::Unknown || format == TImageFormat::Pcd) {
@@ -160,18 +162,22 @@ bool Decode(const std::string& fileName, TImageFormat format, bool sniff, TDIB& 
   }
   if (used) *used = format;
   TDIB picture;
-  const codec::TBytes bytes{data.data(), data.size()};
+  const bool ok = format == TImageFormat::Bmp && data.empty() ? ReadBmpFile(fileName, picture, error)
+                                                               : DecodeBytes(format, data.data(), data.size(), picture, error);
+  if (ok) target = picture;
+  return ok;
+}
+
+// The reader of `format` over a whole file in memory.
+bool DecodeBytes(TImageFormat format, const uint8_t* data, size_t size, TDIB& picture, std::string& error) {
+  const codec::TBytes bytes{data, size};
   bool ok = false;
   switch (format) {
     case TImageFormat::Bmp:
-      if (!data.empty()) {
-        picture.LoadFromBytes(data.data(), data.size());
-        ok = !picture.Empty() && codec::SizeAcceptable(picture.Width(), picture.Height());
-        if (!ok) error = "DIB is invalid";
-        if (ok) picture = codec::To24Bits(picture);
-      } else {
-        ok = ReadBmpFile(fileName, picture, error);
-      }
+      picture.LoadFromBytes(data, size);
+      ok = !picture.Empty() && codec::SizeAcceptable(picture.Width(), picture.Height());
+      if (!ok) error = "DIB is invalid";
+      if (ok) picture = codec::To24Bits(picture);
       break;
     case TImageFormat::Jpeg:
       ok = codec::ReadJpeg(bytes, picture, error);
@@ -186,12 +192,12 @@ bool Decode(const std::string& fileName, TImageFormat format, bool sniff, TDIB& 
       ok = codec::ReadTiff(bytes, picture, error);
       break;
     case TImageFormat::Psd:
-      ok = ReadPsd(data.data(), data.size(), picture, error);
+      ok = ReadPsd(data, size, picture, error);
       break;
     default:
+      error = "unknown picture format";
       break;
   }
-  if (ok) target = picture;
   return ok;
 }
 
@@ -393,21 +399,42 @@ bool LoadPictureAs(const std::string& fileName, TImageFormat format, TDIB& targe
   return DecodeSafely(fileName, format, false, target, nullptr, error);
 }
 
+bool LoadPictureFromMemory(const uint8_t* data, size_t size, TDIB& target, std::string* error) {
+  std::string message;
+  bool ok = false;
+  try {
+    TDIB picture;
+    ok = DecodeBytes(FormatFromBytes(data, size), data, size, picture, message);
+    if (ok) target = picture;
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "unknown error";
+  }
+  if (!ok && error) *error = message.empty() ? "The picture could not be read" : message;
+  return ok;
+}
+
+TDIB GreyPicture(const TDIB& source) {
+  if (source.Empty()) return {};
+  const TDIB picture = codec::To24Bits(source);
+  TDIB grey(picture.Width(), picture.Height(), 8);
+  const int width = picture.Width();
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint8_t* in = picture.ConstScanLine(y);
+    uint8_t* out = grey.ScanLine(y);
+    // The grey entry (i, i, i) nearest to (r, g, b) is the rounded mean;
+    // a mean never ends in one half, so there are no ties.
+    for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
+  }
+  return grey;
+}
+
 bool LoadGreyPicture(const std::string& fileName, TDIB& target) {
   TDIB picture;
   if (!LoadPicture(fileName, picture)) return false;
   try {
-    TDIB grey;
-    grey.SetSize(picture.Width(), picture.Height(), 8);
-    const int width = picture.Width();
-    for (int y = 0; y < picture.Height(); ++y) {
-      const uint8_t* in = picture.ConstScanLine(y);
-      uint8_t* out = grey.ScanLine(y);
-      // The grey entry (i, i, i) nearest to (r, g, b) is the rounded mean;
-      // a mean never ends in one half, so there are no ties.
-      for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
-    }
-    target = grey;
+    target = GreyPicture(picture);
     return true;
   } catch (...) {
     return false;

@@ -163,6 +163,9 @@ class TMainForm : public QMainWindow {
   // Opens several files, reporting each one that fails.
   void OpenFiles(const QStringList& fileNames);
   void OpenCommand();
+  // The image-open dialog for one picture a tool reads (the stereogram's
+  // depth map): the chosen file, or an empty name when cancelled.
+  QString ChoosePictureFile();
   // The Save command: proposed name, Save dialog, JPEG prompt, SavePicture.
   bool SaveCommand();
   // Everything after the Save dialog, for a chosen name.
@@ -307,3 +310,9 @@ class TMainForm : public QMainWindow {
 
 // The main window of the running program (nullptr before it exists).
 TMainForm* MainForm();
+
+// The picture on the clipboard: a device-independent bitmap first, then any
+// image Qt can decode; empty when there is none. ClipboardHasPicture tells
+// whether the clipboard offers one at all (it may still be empty).
+TDIB ClipboardPicture();
+bool ClipboardHasPicture();

@@ -13,9 +13,10 @@ namespace {
 
 const QString kBmpMime = QStringLiteral("image/bmp");
 
-// The picture on the clipboard: a device-independent bitmap first (our
-// own copies and programs that offer BMP), then any image Qt can decode
-// (PNG from browsers and GIMP). Empty when there is none.
+}  // namespace
+
+// A device-independent bitmap first (our own copies and programs that offer
+// BMP), then any image Qt can decode (PNG from browsers and GIMP).
 TDIB ClipboardPicture() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data) return {};
@@ -36,7 +37,10 @@ TDIB ClipboardPicture() {
   return {};
 }
 
-}  // namespace
+bool ClipboardHasPicture() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  return data && (data->hasFormat(kBmpMime) || data->hasImage());
+}
 
 void TMainForm::CopyCommand() {
   if (result_.Empty()) return;

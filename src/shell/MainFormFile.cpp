@@ -103,6 +103,16 @@ void TMainForm::OpenCommand() {
   OpenFiles(files);
 }
 
+QString TMainForm::ChoosePictureFile() {
+  QFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath());
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(DialogFilters(kOpenFilter));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
 void TMainForm::OpenRecentFolder(const QString& folder) {
   QFileDialog dialog(this, QStringLiteral("Open image"), folder);
   dialog.setObjectName(QStringLiteral("OpenDialog"));

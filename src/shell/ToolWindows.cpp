@@ -2,6 +2,8 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "tools/decoration/DecoForm.h"
+#include "tools/decoration/StereoForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -14,6 +16,11 @@ TSmartToolForm* MakeFade(TSmartToolFrame* frame, TMainForm* main) {
   auto* fade = new TFadeForm(frame, main);
   fade->SetCropWindow(new TCropForm(frame, fade, main));
   return fade;
+}
+
+// The decoration brings its "Second light source" window, made first.
+TSmartToolForm* MakeDecoration(TSmartToolFrame* frame, TMainForm* main) {
+  return new TDecoForm(frame, main, new TSmallBubbleForm(main));
 }
 
 template <typename Form>
@@ -30,6 +37,8 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 constexpr ToolFactory kToolWindows[] = {
     Make<TScrollForm>,
     MakeFade,
+    Make<TStereoForm>,
+    MakeDecoration,
 };
 
 }  // namespace

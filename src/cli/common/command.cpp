@@ -1,6 +1,7 @@
 #include "cli/common/command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +170,17 @@ int RunCommand(const std::string& program, const TCliCommand& c, const std::vect
 }
 
 }  // namespace
+
+bool ParseColor(const std::string& text, TColor& color) {
+  std::string s = text;
+  if (!s.empty() && s[0] == '#') s.erase(0, 1);
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const unsigned long v = std::stoul(s, nullptr, 16);
+  color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
+  return true;
+}
 
 int TCliArgs::Int(const std::string& name) const {
   auto it = Values.find(name);

@@ -76,18 +76,6 @@ std::vector<TCliOption> RenderOptions() {
   };
 }
 
-// "#RRGGBB" or "RRGGBB" into a colour value.
-bool ParseColor(const std::string& text, TColor& color) {
-  std::string s = text;
-  if (!s.empty() && s[0] == '#') s.erase(0, 1);
-  if (s.size() != 6) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  const unsigned long v = std::stoul(s, nullptr, 16);
-  color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
-  return true;
-}
-
 #ifdef WIMPLIX_CLI_TEXT
 // The two characters backslash and n start a new line, as a shell argument
 // cannot easily hold a line break.

@@ -26,13 +26,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "flag/app/ColorChoice.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
 #include "flag/app/TextForm.h"
 #include "flag/default_image.h"
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
+#include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
 
