@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 
 #include "common/fixed.h"
@@ -11,33 +12,6 @@
 #include "common/sine.h"
 
 namespace {
-
-// Calls pixel(p, dx, dy) for every pixel of the square of half side L around
-// (x, y), p pointing at the wrapped pixel's blue byte, rows from the top and
-// each row from the left. Rows run in parallel when no two of them fall on
-// the same picture row; a square taller than the picture is drawn in order,
-// so a pixel met twice is changed twice in the same order either way.
-template <typename Pixel>
-void VisitSquare(TDIB& image, int x, int y, int L, const Pixel& pixel) {
-  if (image.Empty() || image.BitCount() != 24 || L < 0) return;
-  const int w = image.Width(), h = image.Height();
-  uint8_t* top = image.ScanLine(0);
-  const ptrdiff_t stride = image.RowBytes();
-  const int x0 = int(((int64_t(x) - L) % w + w) % w);
-  auto row = [&](int dy) {
-    uint8_t* line = top - ptrdiff_t(WrapIndex(int((int64_t(y) + dy) % h), h)) * stride;
-    int ix = x0;
-    for (int dx = -L; dx <= L; ++dx) {
-      pixel(line + 3 * ix, dx, dy);
-      if (++ix == w) ix = 0;
-    }
-  };
-  if (int64_t(2) * L + 1 <= h) {
-    ParallelRows(-L, L + 1, row);
-  } else {
-    for (int dy = -L; dy <= L; ++dy) row(dy);
-  }
-}
 
 struct TRgb {
   int B, G, R;
@@ -112,6 +86,62 @@ class TDropLight {
   int reach_ = 0, g_ = 0, co_ = 0, si_ = 0;
 };
 
+// One drawing of one item: the square of half side L around (X, Y), whose
+// row dy it paints onto a picture row. Rows of the square wrap around the
+// picture's edges; within a row, columns do, from the left.
+class TPainter {
+ public:
+  TPainter(int x, int y, int reach) : X(x), Y(y), L(reach) {}
+  virtual ~TPainter() = default;
+  virtual void PaintRow(uint8_t* line, int width, int dy) const = 0;
+  const int X, Y, L;
+};
+
+template <typename Pixel>
+class TPixelPainter final : public TPainter {
+ public:
+  TPixelPainter(int x, int y, int reach, Pixel pixel) : TPainter(x, y, reach), pixel_(std::move(pixel)) {}
+  void PaintRow(uint8_t* line, int width, int dy) const override {
+    int ix = int((int64_t(X) - L) % width);
+    if (ix < 0) ix += width;
+    for (int dx = -L; dx <= L; ++dx) {
+      pixel_(line + 3 * ix, dx, dy);
+      if (++ix == width) ix = 0;
+    }
+  }
+
+ private:
+  Pixel pixel_;
+};
+
+using TPainters = std::vector<std::unique_ptr<TPainter>>;
+
+// pixel(p, dx, dy) changes the pixel p (its blue byte) at offset dx, dy.
+template <typename Pixel>
+void Add(TPainters& painters, int x, int y, int reach, Pixel pixel) {
+  painters.push_back(std::make_unique<TPixelPainter<Pixel>>(x, y, reach, std::move(pixel)));
+}
+
+// Paints every drawing in order, split by picture rows: each row takes the
+// drawings in their order and, where a square is taller than the picture,
+// its rows in their order, so every pixel changes in the same sequence as
+// when the drawings run one after the other.
+void Paint(TDIB& image, const TPainters& painters, const ProgressFn& progress) {
+  if (image.Empty() || image.BitCount() != 24 || painters.empty()) return;
+  const int w = image.Width(), h = image.Height();
+  uint8_t* top = image.ScanLine(0);
+  const ptrdiff_t stride = image.RowBytes();
+  ParallelRowsWithProgress(0, h, progress, [&](int y) {
+    uint8_t* line = top - ptrdiff_t(y) * stride;
+    for (const auto& p : painters) {
+      // The first row of the square on picture row y, then one every h.
+      int64_t dy = (int64_t(y) - p->Y + p->L) % h;
+      if (dy < 0) dy += h;
+      for (dy -= p->L; dy <= p->L; dy += h) p->PaintRow(line, w, int(dy));
+    }
+  });
+}
+
 DecoParams Sanitized(DecoParams p) {
   auto in = [](int& v, const TSliderRange& r) { v = std::clamp(v, r.Min, r.Max); };
   p.Kind = std::clamp(p.Kind, 0, 2);
@@ -146,7 +176,120 @@ bool TooClose(const PlacedItem& c, const std::vector<PlacedItem>& placed, int w,
 
 int AngleOf(int degrees) { return (degrees * 4096 / 360) & 4095; }
 
-void DrawItem(TDIB& image, const PlacedItem& item, const DecoParams& p) {
+void AddStarRays(TPainters& painters, int x, int y, int alpha, TColor color, int angle, int length) {
+  if (length <= 0) return;
+  alpha = std::clamp(alpha, 0, 255);
+  constexpr int kFalloffs = 1536;
+  std::array<uint8_t, kFalloffs> falloff;
+  for (int i = 0; i < kFalloffs; ++i)
+    falloff[size_t(i)] = uint8_t(std::nearbyint(255.0 / (i * 6.5 / length + 1.0)));
+  std::array<uint8_t, 257> weight;
+  for (int j = 0; j <= 256; ++j) weight[size_t(j)] = uint8_t((alpha * j) >> 8);
+  const int co = ScaledCos(angle, 256), si = ScaledSin(angle, 256);
+  Add(painters, x, y, length, [=, c = TRgb(color)](uint8_t* px, int dx, int dy) {
+    // Distances from the two turned axes, in 1/4 pixel; far out the falloff
+    // has long reached its last entry.
+    const int p = std::min(std::abs(dx * co - dy * si) >> 6, kFalloffs - 1);
+    const int q = std::min(std::abs(dy * co + dx * si) >> 6, kFalloffs - 1);
+    Mix256(px, c, weight[size_t((falloff[size_t(p)] * falloff[size_t(q)]) >> 8)]);
+  });
+}
+
+void AddStarCircle(TPainters& painters, int x, int y, int alpha, TColor color, int radius) {
+  if (radius < 0) return;
+  Add(painters, x, y, radius,
+      [t = AlphaTable255(std::clamp(alpha, 0, 255)), c = TRgb(color), radius](uint8_t* px, int dx, int dy) {
+        const float e = std::fabs(float(radius) - Distance(dx, dy));
+        if (e < 1.0f) Mix255(px, c, t[size_t((1.0 - double(e)) * 255.0)]);
+      });
+}
+
+void AddSpot(TPainters& painters, int x, int y, bool fade, int alpha, TColor color, int inner, int radius) {
+  if (radius < 1) return;
+  inner = std::clamp(inner, 0, radius);
+  const auto t = AlphaTable255(std::clamp(alpha, 0, 255));
+  const TRgb c(color);
+  const double R = radius, I = inner;
+  if (fade && inner == 0) {
+    Add(painters, x, y, radius, [=](uint8_t* px, int dx, int dy) {
+      const double d = Distance(dx, dy);
+      if (d <= R) Mix255(px, c, t[size_t((R - d) / R * 255.0)]);
+    });
+  } else if (fade) {
+    // Full in the middle of the band, nothing at its edges.
+    if (inner >= radius) return;
+    const double m = (I + R) / 2.0, h = (R - I) / 2.0;
+    Add(painters, x, y, radius, [=](uint8_t* px, int dx, int dy) {
+      const double d = Distance(dx, dy);
+      if (d >= I && d <= R) Mix255(px, c, t[size_t(255 - std::min(255, int(std::fabs(d - m) / h * 255.0)))]);
+    });
+  } else {
+    Add(painters, x, y, radius, [=](uint8_t* px, int dx, int dy) {
+      const double d = Distance(dx, dy);
+      if (inner > 0 && d < I) {
+        if (d >= I - 1.0) Mix255(px, c, t[size_t((d - I + 1.0) * 255.0)]);
+        return;
+      }
+      if (d < R - 1.0)
+        Mix255(px, c, t[255]);
+      else if (d < R)
+        Mix255(px, c, t[size_t((R - d) * 255.0)]);
+    });
+  }
+}
+
+void AddWaterDrop(TPainters& painters, int x, int y, int alpha, TColor color, int spotBrightness,
+                  int spotSize, int inclination, int lightAngle, int radius) {
+  if (radius < 1) return;
+  const auto ta = AlphaTable255(std::clamp(alpha, 0, 255));
+  // The darkening falls off from the rim inwards; one entry past the centre
+  // so that the interpolation below always has its right neighbour.
+  std::vector<int> falloff(size_t(std::max(256, radius + 2)));
+  for (size_t i = 0; i < falloff.size(); ++i)
+    falloff[i] = int(std::nearbyint(255.0 / (double(i) * 22.0 / radius + 1.0)));
+  const TDropLight light(std::clamp(spotBrightness, 0, 100), std::clamp(spotSize, 0, 100), inclination,
+                         lightAngle, radius);
+  Add(painters, x, y, radius,
+      [=, c = TRgb(color), falloff = std::move(falloff)](uint8_t* px, int dx, int dy) {
+        const float e = float(radius) - Distance(dx, dy);
+        if (e <= -1.0f) return;
+        const int h = light.At(dx, dy);
+        int shade, highlight;
+        if (e > 0.0f) {
+          const int n = int(e), f = int((e - float(n)) * 256.0f);
+          shade = 255 - ta[size_t((falloff[size_t(n)] * (256 - f) + falloff[size_t(n) + 1] * f) >> 8)];
+          highlight = h;
+        } else {
+          const int k = int(std::nearbyint((double(e) + 1.0) * 255.0));
+          shade = 255 - ta[size_t(k)];
+          highlight = (k * h) >> 8;
+        }
+        // An undarkened pixel (shade 255) keeps its value, for the reason of
+        // Mix255: a fully transparent drop only adds its highlight.
+        if (shade == 255) shade = 256;
+        px[0] = uint8_t(std::min(255, (c.B * highlight + shade * px[0]) >> 8));
+        px[1] = uint8_t(std::min(255, (c.G * highlight + shade * px[1]) >> 8));
+        px[2] = uint8_t(std::min(255, (c.R * highlight + shade * px[2]) >> 8));
+      });
+}
+
+void AddDropLight(TPainters& painters, int x, int y, TColor color, int spotBrightness, int spotSize,
+                  int inclination, int lightAngle, int radius) {
+  if (radius < 1) return;
+  const TDropLight light(std::clamp(spotBrightness, 0, 100), std::clamp(spotSize, 0, 100), inclination,
+                         lightAngle, radius);
+  Add(painters, x, y, radius, [=, c = TRgb(color)](uint8_t* px, int dx, int dy) {
+    const float e = float(radius) - Distance(dx, dy);
+    if (e <= -1.0f) return;
+    int h = light.At(dx, dy);
+    if (e <= 0.0f) h = (int(std::nearbyint((double(e) + 1.0) * 255.0)) * h) >> 8;
+    px[0] = uint8_t(std::min(255, px[0] + ((c.B * h) >> 8)));
+    px[1] = uint8_t(std::min(255, px[1] + ((c.G * h) >> 8)));
+    px[2] = uint8_t(std::min(255, px[2] + ((c.R * h) >> 8)));
+  });
+}
+
+void AddItem(TPainters& painters, const PlacedItem& item, const DecoParams& p) {
   const int opaque = (100 - p.Transparence) * 255 / 100;
   const int x = item.X, y = item.Y, r = item.Radius;
   switch (p.Kind) {
@@ -155,21 +298,29 @@ void DrawItem(TDIB& image, const PlacedItem& item, const DecoParams& p) {
       const int top = p.SizeMax + 5;
       const int u = p.EqualBrightness ? opaque : (100 - p.Transparence) * r * 255 / top / 100;
       const int a1 = AngleOf(p.Angle);
-      DrawStarRays(image, x, y, u, p.Color, a1, 2 * r);
-      if (p.DoubleRay) DrawStarRays(image, x, y, u, p.Color, a1 + 512, r);
-      if (p.Circle) DrawStarCircle(image, x, y, u / 10, p.Color, r / 6);
+      AddStarRays(painters, x, y, u, p.Color, a1, 2 * r);
+      if (p.DoubleRay) AddStarRays(painters, x, y, u, p.Color, a1 + 512, r);
+      if (p.Circle) AddStarCircle(painters, x, y, u / 10, p.Color, r / 6);
       break;
     }
     case decoWaterDrops:
       if (p.SecondLight)
-        DrawDropLight(image, x, y, p.SecondColor, p.SpotBrightness, p.SpotSize, 90 - p.SecondInclination,
-                      AngleOf(p.SecondAngle), r);
-      DrawWaterDrop(image, x, y, opaque, p.Color, p.SpotBrightness, p.SpotSize, 90 - p.Inclination,
-                    AngleOf(p.Angle), r);
+        AddDropLight(painters, x, y, p.SecondColor, p.SpotBrightness, p.SpotSize, 90 - p.SecondInclination,
+                     AngleOf(p.SecondAngle), r);
+      AddWaterDrop(painters, x, y, opaque, p.Color, p.SpotBrightness, p.SpotSize, 90 - p.Inclination,
+                   AngleOf(p.Angle), r);
       break;
     default:
-      DrawSpot(image, x, y, p.SpotFade, opaque, p.Color, item.Inner, r);
+      AddSpot(painters, x, y, p.SpotFade, opaque, p.Color, item.Inner, r);
   }
+}
+
+// One drawing on its own.
+template <typename... Args>
+void PaintOne(TDIB& image, void (*add)(TPainters&, Args...), Args... args) {
+  TPainters painters;
+  add(painters, args...);
+  Paint(image, painters, {});
 }
 
 }  // namespace
@@ -208,127 +359,32 @@ int ComputeDecoration(const TDIB& source, const DecoParams& params, TRandom& ran
   if (out.BitCount() != 24) out.SetBitCount(24);
   out.MakeUnique();
   const std::vector<PlacedItem> items = PlaceDecoration(out.Width(), out.Height(), p, random);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (progress) progress(double(i) / double(p.Quantity));
-    DrawItem(out, items[i], p);
-  }
-  if (progress) progress(1.0);
+  TPainters painters;
+  for (const PlacedItem& item : items) AddItem(painters, item, p);
+  Paint(out, painters, progress);
   result = out;
   return int(items.size());
 }
 
 void DrawStarRays(TDIB& image, int x, int y, int alpha, TColor color, int angle, int length) {
-  if (length <= 0) return;
-  alpha = std::clamp(alpha, 0, 255);
-  constexpr int kFalloffs = 1536;
-  std::array<int, kFalloffs> falloff;
-  for (int i = 0; i < kFalloffs; ++i)
-    falloff[size_t(i)] = int(std::nearbyint(255.0 / (i * 6.5 / length + 1.0)));
-  std::array<int, 257> weight;
-  for (int j = 0; j <= 256; ++j) weight[size_t(j)] = (alpha * j) >> 8;
-  const int co = ScaledCos(angle, 256), si = ScaledSin(angle, 256);
-  const TRgb c(color);
-  VisitSquare(image, x, y, length, [&](uint8_t* px, int dx, int dy) {
-    // Distances from the two turned axes, in 1/4 pixel; far out the falloff
-    // has long reached its last entry.
-    const int p = std::min(std::abs(dx * co - dy * si) >> 6, kFalloffs - 1);
-    const int q = std::min(std::abs(dy * co + dx * si) >> 6, kFalloffs - 1);
-    Mix256(px, c, weight[size_t((falloff[size_t(p)] * falloff[size_t(q)]) >> 8)]);
-  });
+  PaintOne(image, AddStarRays, x, y, alpha, color, angle, length);
 }
 
 void DrawStarCircle(TDIB& image, int x, int y, int alpha, TColor color, int radius) {
-  if (radius < 0) return;
-  const auto t = AlphaTable255(std::clamp(alpha, 0, 255));
-  const TRgb c(color);
-  VisitSquare(image, x, y, radius, [&](uint8_t* px, int dx, int dy) {
-    const float e = std::fabs(float(radius) - Distance(dx, dy));
-    if (e < 1.0f) Mix255(px, c, t[size_t((1.0 - double(e)) * 255.0)]);
-  });
+  PaintOne(image, AddStarCircle, x, y, alpha, color, radius);
 }
 
 void DrawSpot(TDIB& image, int x, int y, bool fade, int alpha, TColor color, int inner, int radius) {
-  if (radius < 1) return;
-  inner = std::clamp(inner, 0, radius);
-  const auto t = AlphaTable255(std::clamp(alpha, 0, 255));
-  const TRgb c(color);
-  const double R = radius, I = inner;
-  if (fade && inner == 0) {
-    VisitSquare(image, x, y, radius, [&](uint8_t* px, int dx, int dy) {
-      const double d = Distance(dx, dy);
-      if (d <= R) Mix255(px, c, t[size_t((R - d) / R * 255.0)]);
-    });
-  } else if (fade) {
-    // Full in the middle of the band, nothing at its edges.
-    if (inner >= radius) return;
-    const double m = (I + R) / 2.0, h = (R - I) / 2.0;
-    VisitSquare(image, x, y, radius, [&](uint8_t* px, int dx, int dy) {
-      const double d = Distance(dx, dy);
-      if (d >= I && d <= R) Mix255(px, c, t[size_t(255 - std::min(255, int(std::fabs(d - m) / h * 255.0)))]);
-    });
-  } else {
-    VisitSquare(image, x, y, radius, [&](uint8_t* px, int dx, int dy) {
-      const double d = Distance(dx, dy);
-      if (inner > 0 && d < I) {
-        if (d >= I - 1.0) Mix255(px, c, t[size_t((d - I + 1.0) * 255.0)]);
-        return;
-      }
-      if (d < R - 1.0)
-        Mix255(px, c, t[255]);
-      else if (d < R)
-        Mix255(px, c, t[size_t((R - d) * 255.0)]);
-    });
-  }
+  PaintOne(image, AddSpot, x, y, fade, alpha, color, inner, radius);
 }
 
 void DrawWaterDrop(TDIB& image, int x, int y, int alpha, TColor color, int spotBrightness, int spotSize,
                    int inclination, int lightAngle, int radius) {
-  if (radius < 1) return;
-  const auto ta = AlphaTable255(std::clamp(alpha, 0, 255));
-  // The darkening falls off from the rim inwards; one entry past the centre
-  // so that the interpolation below always has its right neighbour.
-  std::vector<int> falloff(size_t(std::max(256, radius + 2)));
-  for (size_t i = 0; i < falloff.size(); ++i)
-    falloff[i] = int(std::nearbyint(255.0 / (double(i) * 22.0 / radius + 1.0)));
-  const TDropLight light(std::clamp(spotBrightness, 0, 100), std::clamp(spotSize, 0, 100), inclination,
-                         lightAngle, radius);
-  const TRgb c(color);
-  VisitSquare(image, x, y, radius, [&](uint8_t* px, int dx, int dy) {
-    const float e = float(radius) - Distance(dx, dy);
-    if (e <= -1.0f) return;
-    const int h = light.At(dx, dy);
-    int shade, highlight;
-    if (e > 0.0f) {
-      const int n = int(e), f = int((e - float(n)) * 256.0f);
-      shade = 255 - ta[size_t((falloff[size_t(n)] * (256 - f) + falloff[size_t(n) + 1] * f) >> 8)];
-      highlight = h;
-    } else {
-      const int k = int(std::nearbyint((double(e) + 1.0) * 255.0));
-      shade = 255 - ta[size_t(k)];
-      highlight = (k * h) >> 8;
-    }
-    // An undarkened pixel (shade 255) keeps its value, for the reason of
-    // Mix255: a fully transparent drop only adds its highlight.
-    if (shade == 255) shade = 256;
-    px[0] = uint8_t(std::min(255, (c.B * highlight + shade * px[0]) >> 8));
-    px[1] = uint8_t(std::min(255, (c.G * highlight + shade * px[1]) >> 8));
-    px[2] = uint8_t(std::min(255, (c.R * highlight + shade * px[2]) >> 8));
-  });
+  PaintOne(image, AddWaterDrop, x, y, alpha, color, spotBrightness, spotSize, inclination, lightAngle,
+           radius);
 }
 
 void DrawDropLight(TDIB& image, int x, int y, TColor color, int spotBrightness, int spotSize, int inclination,
                    int lightAngle, int radius) {
-  if (radius < 1) return;
-  const TDropLight light(std::clamp(spotBrightness, 0, 100), std::clamp(spotSize, 0, 100), inclination,
-                         lightAngle, radius);
-  const TRgb c(color);
-  VisitSquare(image, x, y, radius, [&](uint8_t* px, int dx, int dy) {
-    const float e = float(radius) - Distance(dx, dy);
-    if (e <= -1.0f) return;
-    int h = light.At(dx, dy);
-    if (e <= 0.0f) h = (int(std::nearbyint((double(e) + 1.0) * 255.0)) * h) >> 8;
-    px[0] = uint8_t(std::min(255, px[0] + ((c.B * h) >> 8)));
-    px[1] = uint8_t(std::min(255, px[1] + ((c.G * h) >> 8)));
-    px[2] = uint8_t(std::min(255, px[2] + ((c.R * h) >> 8)));
-  });
+  PaintOne(image, AddDropLight, x, y, color, spotBrightness, spotSize, inclination, lightAngle, radius);
 }
