@@ -50,7 +50,7 @@ TSmallBubbleForm::TSmallBubbleForm(QWidget* parent)
   layout->addWidget(SecondColorChoice);
   layout->addWidget(AngleNiceScrollBar);
   layout->addWidget(InclinationNiceScrollBar);
-  setMinimumWidth(180);
+  setMinimumWidth(250);  // room for its caption in the title bar
 
   connect(SecondLightCheckBox, &QCheckBox::clicked, this, &TSmallBubbleForm::EnabledClick);
   auto changed = [this] {
