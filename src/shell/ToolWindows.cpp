@@ -2,6 +2,10 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "tools/color/AddForm.h"
+#include "tools/color/FadeAwayForm.h"
+#include "tools/color/MergeForm.h"
+#include "tools/color/StatisticsForm.h"
 #include "tools/decoration/DecoForm.h"
 #include "tools/decoration/StereoForm.h"
 #include "tools/seamless/CropForm.h"
@@ -23,6 +27,14 @@ TSmartToolForm* MakeDecoration(TSmartToolFrame* frame, TMainForm* main) {
   return new TDecoForm(frame, main, new TSmallBubbleForm(main));
 }
 
+// The statistics window is no tool of the frame: View > Statistics shows it
+// for the picture the view shows.
+TSmartToolForm* MakeStatistics(TSmartToolFrame*, TMainForm* main) {
+  auto* statistics = new TStatisticsForm(main);
+  main->ShowStatistics = [statistics, main] { statistics->ShowStatistics(main->ResultImage()); };
+  return nullptr;
+}
+
 template <typename Form>
 TSmartToolForm* Make(TSmartToolFrame* frame, TMainForm* main) {
   return new Form(frame, main);
@@ -36,9 +48,13 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 // "Fade recent effect", "Merge image". Adding a tool is one line here.
 constexpr ToolFactory kToolWindows[] = {
     Make<TScrollForm>,
+    Make<TAddForm>,
     MakeFade,
     Make<TStereoForm>,
+    MakeStatistics,
     MakeDecoration,
+    Make<TFadeAwayForm>,
+    Make<TMergeForm>,
 };
 
 }  // namespace

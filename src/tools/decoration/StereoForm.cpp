@@ -25,6 +25,7 @@ TStereoForm::TStereoForm(TSmartToolFrame* frame, QWidget* parent)
   PasteButton->setToolTip(QStringLiteral("the clipboard's picture as depth map"));
   sources->addWidget(OpenButton);
   sources->addWidget(PasteButton);
+  TrackPasteButton(PasteButton);
   layout->addLayout(sources);
   StereoDepthNiceScrollBar = new TNiceScrollBar(this);
   StereoDepthNiceScrollBar->Setup(QStringLiteral("Depth: <pos>%"), kStereoDepthMin, kStereoDepthMax, 5,
@@ -89,27 +90,19 @@ void TStereoForm::showEvent(QShowEvent* e) {
     DepthMap = BuiltinDepthMap();
     firstShown_ = true;
   }
-  PasteButton->setEnabled(ClipboardHasPicture());
   TSmartToolForm::showEvent(e);
 }
 
-bool TStereoForm::OpenDepthMap(const QString& fileName) {
-  TDIB map;
-  if (fileName.isEmpty() || !LoadGreyPicture(fileName.toStdString(), map)) return false;
-  DepthMap = map;
+void TStereoForm::Open1Click() {
+  TDIB picture;
+  if (!OpenPicture(picture)) return;
+  DepthMap = GreyPicture(picture);
   DepthMapChanged();
-  return true;
 }
 
-void TStereoForm::Open1Click() { OpenDepthMap(Main()->ChoosePictureFile()); }
-
 void TStereoForm::Paste1Click() {
-  if (!ClipboardHasPicture()) {
-    ShowWarning(QStringLiteral("Clipboard is empty!"));
-    return;
-  }
-  const TDIB picture = ClipboardPicture();
-  if (picture.Empty()) return;
+  TDIB picture;
+  if (!PastePicture(picture)) return;
   DepthMap = GreyPicture(picture);
   DepthMapChanged();
 }

@@ -21,9 +21,9 @@ class TStereoForm : public TSmartToolForm {
   bool HasThumbnail() const override { return true; }
   TDIB Thumbnail() const override { return DepthMap; }
 
-  // "Open file" after its dialog: the file as the new depth map; an
-  // unreadable file changes nothing. Returns whether it was read.
-  bool OpenDepthMap(const QString& fileName);
+  // "Open file" and "Paste image": the picture, in grey, becomes the depth
+  // map; an unreadable file or an empty clipboard is reported and changes
+  // nothing.
   void Open1Click();
   void Paste1Click();
   // The depth map was replaced: the Image window shows it, then Calculate.

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,19 +279,30 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 130; ++x) hills.SetPixel(x, y, RGB(x * 2, y * 5, 100));
   const QString file = Save(hills, "hills.png");
-  WhenModal([file](QWidget* w) {
-    auto* dialog = qobject_cast<QFileDialog*>(w);
-    ASSERT_TRUE(dialog) << w->metaObject()->className();
-    EXPECT_EQ(dialog->windowTitle(), "Open image");
-    dialog->selectFile(file);
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-  stereo_->OpenButton->click();
+  // Picks `name` in the Open dialog; a message after it is closed and kept.
+  auto openThroughDialog = [this](const QString& name, QString* message) {
+    WhenModal([name, message](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_TRUE(dialog) << w->metaObject()->className();
+      EXPECT_EQ(dialog->windowTitle(), "Open image");
+      dialog->selectFile(name);
+      if (message) WhenModal(CloseModal, message);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    stereo_->OpenButton->click();
+  };
+  openThroughDialog(file, nullptr);
   const TDIB grey = GreyPicture(hills);
   EXPECT_TRUE(Same(stereo_->DepthMap, grey));
   EXPECT_EQ(frame_->ImageWindow()->InImage()->Picture().size(), QSize(130, 50));
   EXPECT_TRUE(Same(Result(), expected(grey, 80, false, 100)));
-  EXPECT_FALSE(stereo_->OpenDepthMap(dir_.filePath("missing.png")));
+  QFile bad(dir_.filePath("bad.png"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not a picture");
+  bad.close();
+  QString said;
+  openThroughDialog(bad.fileName(), &said);
+  EXPECT_TRUE(said.contains("bad.png")) << said.toStdString();
   EXPECT_TRUE(Same(stereo_->DepthMap, grey));
 
   // "Paste image"; an empty clipboard warns; a map narrower than 80 pixels
