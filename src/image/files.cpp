@@ -163,8 +163,9 @@ bool Decode(const std::string& fileName, TImageFormat format, bool sniff, TDIB& 
   }
   if (used) *used = format;
   TDIB picture;
-  const bool ok = format == TImageFormat::Bmp && data.empty() ? ReadBmpFile(fileName, picture, error)
-                                                               : DecodeBytes(format, data.data(), data.size(), picture, error);
+  const bool ok = format == TImageFormat::Bmp && data.empty()
+                      ? ReadBmpFile(fileName, picture, error)
+                      : DecodeBytes(format, data.data(), data.size(), picture, error);
   if (ok) target = picture;
   return ok;
 }
@@ -202,12 +203,13 @@ bool DecodeBytes(TImageFormat format, const uint8_t* data, size_t size, TDIB& pi
   return ok;
 }
 
-bool DecodeSafely(const std::string& fileName, TImageFormat format, bool sniff, TDIB& target,
-                  TImageFormat* used, std::string* error) {
+// Runs decode(message); an exception becomes a failure with its reason.
+template <typename Decoder>
+bool RunSafely(const Decoder& decode, std::string* error) {
   std::string message;
   bool ok = false;
   try {
-    ok = Decode(fileName, format, sniff, target, used, message);
+    ok = decode(message);
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
@@ -215,6 +217,12 @@ bool DecodeSafely(const std::string& fileName, TImageFormat format, bool sniff, 
   }
   if (!ok && error) *error = message.empty() ? "The picture could not be read" : message;
   return ok;
+}
+
+bool DecodeSafely(const std::string& fileName, TImageFormat format, bool sniff, TDIB& target,
+                  TImageFormat* used, std::string* error) {
+  return RunSafely(
+      [&](std::string& message) { return Decode(fileName, format, sniff, target, used, message); }, error);
 }
 
 // An ostream buffer writing straight to a stdio file, so the BMP writer
@@ -324,19 +332,14 @@ bool LoadPictureAs(const std::string& fileName, TImageFormat format, TDIB& targe
 }
 
 bool LoadPictureFromMemory(const uint8_t* data, size_t size, TDIB& target, std::string* error) {
-  std::string message;
-  bool ok = false;
-  try {
-    TDIB picture;
-    ok = DecodeBytes(FormatFromBytes(data, size), data, size, picture, message);
-    if (ok) target = picture;
-  } catch (const std::exception& e) {
-    message = e.what();
-  } catch (...) {
-    message = "unknown error";
-  }
-  if (!ok && error) *error = message.empty() ? "The picture could not be read" : message;
-  return ok;
+  return RunSafely(
+      [&](std::string& message) {
+        TDIB picture;
+        if (!DecodeBytes(FormatFromBytes(data, size), data, size, picture, message)) return false;
+        target = picture;
+        return true;
+      },
+      error);
 }
 
 TDIB GreyPicture(const TDIB& source) {

@@ -1,12 +1,5 @@
 // tessly-cli decorate and stereogram against the core functions.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "cli_fixture.h"
 #include "image/files.h"
 #include "tools/decoration/decoration.h"
 #include "tools/decoration/stereogram.h"
@@ -15,46 +8,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DecorationCliTest : public ::testing::Test {
+class DecorationCliTest : public TCliFixture {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "tessly-decoration-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
-    input_ = TDIB(97, 61, 24);
-    for (int y = 0; y < 61; ++y)
-      for (int x = 0; x < 97; ++x) input_.SetPixel(x, y, RGB(x * 5, y * 4, (x * y) & 255));
-    ASSERT_TRUE(SavePicture(Path("in.png"), input_));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  int Run(const std::string& arguments, std::string* err = nullptr) const {
-    const std::string errFile = Path("stderr.txt");
-    const std::string command =
-        std::string("'") + TESSLY_CLI + "' " + arguments + " >/dev/null 2>'" + errFile + "'";
-    const int status = std::system(command.c_str());
-    if (err) {
-      std::ifstream in(errFile);
-      std::stringstream s;
-      s << in.rdbuf();
-      *err = s.str();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  TDIB Load(const std::string& name) const {
-    TDIB d;
-    EXPECT_TRUE(LoadPicture(Path(name), d));
-    return d;
-  }
-  static bool Same(const TDIB& a, const TDIB& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-  }
-
-  fs::path dir_;
-  TDIB input_;
+  void SetUp() override { MakeFolder(97, 61, "in.png"); }
 };
 
 }  // namespace

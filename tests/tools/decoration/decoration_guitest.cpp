@@ -24,6 +24,7 @@
 #include "common/random.h"
 #include "image/files.h"
 #include "image/userimage.h"
+#include "pictures.h"
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
 #include "shell/SourceForm.h"
@@ -38,27 +39,7 @@
 
 namespace {
 
-TDIB Noise(int w, int h) {
-  TDIB d(w, h, 24);
-  uint32_t seed = 5;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-  return d;
-}
-
-bool Same(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
-TDIB Copy(const TDIB& d) {
-  TDIB c(d);
-  c.MakeUnique();
-  return c;
-}
+using namespace decotest;
 
 // Runs `act` on the next modal window once it shows (a message or a file
 // dialog) and keeps the texts it showed.

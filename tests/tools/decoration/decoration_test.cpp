@@ -5,40 +5,17 @@
 #include <functional>
 
 #include "common/parallel.h"
+#include "pictures.h"
 #include "tools/seamless/shift.h"
 
 namespace {
 
-TDIB Noise(int w, int h, uint32_t seed = 1) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = d.ScanLine(y);
-    for (int x = 0; x < 3 * w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      row[x] = uint8_t(seed >> 24);
-    }
-  }
-  return d;
-}
+using namespace decotest;
 
 TDIB Uniform(int w, int h, TColor c) {
   TDIB d(w, h, 24);
   d.Fill(c);
   return d;
-}
-
-bool Same(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
-TDIB Copy(const TDIB& d) {
-  TDIB c(d);
-  c.MakeUnique();
-  return c;
 }
 
 int Grey(const TDIB& d, int x, int y) { return int(d.GetPixel(x, y) & 255); }

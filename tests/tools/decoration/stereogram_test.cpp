@@ -4,15 +4,11 @@
 
 #include "common/parallel.h"
 #include "image/files.h"
+#include "pictures.h"
 
 namespace {
 
-TDIB Pattern(int w, int h) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
-  return d;
-}
+using namespace decotest;
 
 TDIB Depth(int w, int h, int level) {
   TDIB d(w, h, 8);
@@ -27,14 +23,6 @@ TDIB Hills(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) d.ScanLine(y)[x] = uint8_t((x * 5 + y * 3) % 256 ^ (x * y) % 97);
   return d;
-}
-
-bool Same(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
 }
 
 TDIB Stereo(const TDIB& depth, const TDIB& pattern, int a, int step) {
