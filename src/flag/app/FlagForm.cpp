@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/paths.h"
 #include "flag/app/ColorChoice.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
@@ -51,6 +52,8 @@ std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
 QString WimplixLauncherPath() {
   return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/Tarnim/Wimplix.desktop";
 }
+
+bool WimplixRunsFromPackage() { return !InstalledDesktopEntry("org.tarnim.Wimplix").empty(); }
 
 namespace {
 
@@ -481,7 +484,7 @@ int TFlagForm::FirstRunCheck() {
     }
   }
   if (due) {
-    WriteLauncher();
+    if (!RunsFromPackage()) WriteLauncher();
     // Not modal: the start goes on behind it.
     QTimer::singleShot(0, this, [this] { ShowAbout(false); });
   }
@@ -498,6 +501,11 @@ bool TFlagForm::WriteLauncher() {
       "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
   entry += "Exec=" + DesktopExecQuote(exe) + "\n";
   entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
+  // The icon of an unpacked or build tree (share/icons beside share/tessly).
+  const QString data = QString::fromStdString(DataFolder());
+  const QString icon = data + "/../icons/hicolor/scalable/apps/org.tarnim.Wimplix.svg";
+  if (!data.isEmpty() && QFileInfo::exists(icon))
+    entry += "Icon=" + QFileInfo(icon).canonicalFilePath() + "\n";
   entry += "Terminal=false\nCategories=Graphics;\n";
   f.write(entry.toUtf8());
   return f.commit();
