@@ -4,6 +4,7 @@
 #include "common/programinfo.h"
 #include "common/version.h"
 #include "shell/Startup.h"
+#include "shell/widgets/ProgramIcon.h"
 #include "shell/widgets/UserFolders.h"
 
 static const char* const kHelp =
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(TESSLY_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnim.Tessly"));
   UsePortableSettings();
+  SetProgramIcon("org.tarnim.Tessly");
   return RunTessly(app);
 }

@@ -3,6 +3,7 @@
 #include "common/programinfo.h"
 #include "common/version.h"
 #include "flag/app/FlagForm.h"
+#include "shell/widgets/ProgramIcon.h"
 #include "shell/widgets/UserFolders.h"
 
 static const char* const kHelp =
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(TESSLY_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnim.Wimplix"));
   UsePortableSettings();
+  SetProgramIcon("org.tarnim.Wimplix");
   TFlagForm form;
   form.InitAnimator();
   // A file manager's "Open with" hands over one picture.
