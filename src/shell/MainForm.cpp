@@ -79,6 +79,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(statusSize_);
   statusBar()->addWidget(progress_);
   statusBar()->addWidget(statusFile_, 1);
+  statusSeams_ = new QLabel(this);
+  statusSeams_->setToolTip(QStringLiteral(
+      "Seam scores of the shown picture, horizontal / vertical: it tiles without visible seams when both "
+      "are 35% or more"));
+  statusBar()->addPermanentWidget(statusSeams_);
 
   BuildMenus();
   BuildToolBar();
@@ -162,6 +167,7 @@ void TMainForm::ShowResult() {
     viewStack_->setCurrentWidget(background_);
   }
   ShowZoomStatus();
+  ShowSeamStatus();
   UpdateActions();
 }
 
@@ -207,6 +213,7 @@ void TMainForm::ShowStatus(int panel, const QString& text) {
 QString TMainForm::StatusText(int panel) const {
   if (panel == 0) return statusSize_->text();
   if (panel == 2) return statusFile_->text();
+  if (panel == 3) return statusSeams_->text();
   return {};
 }
 

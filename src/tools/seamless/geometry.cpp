@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/parallel.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -88,7 +90,8 @@ constexpr int kTurnBlock = 128;
 // the output is H x W.
 void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
   const int ow = h, oh = w;
-  for (int by = 0; by < oh; by += kScalarTurnBlock) {
+  ParallelRows(0, (oh + kScalarTurnBlock - 1) / kScalarTurnBlock, [&](int block) {
+    const int by = block * kScalarTurnBlock;
     const int ey = std::min(oh, by + kScalarTurnBlock);
     for (int bx = 0; bx < ow; bx += kScalarTurnBlock) {
       const int ex = std::min(ow, bx + kScalarTurnBlock);
@@ -104,7 +107,7 @@ void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, boo
         }
       }
     }
-  }
+  });
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -261,12 +264,14 @@ void TurnQuarterTiled(const TConstRows& in, int w, int h, const TRows& out, bool
                       Store store) {
   const int ow = h, oh = w;
   const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
-  const auto buffer = std::make_unique<TTurnTileBuffer>();
-  TTurnTile& tile = buffer->Tile;
-  uint8_t* rows[kTurnBlock];
-  // Blocks go along the source rows, so those are read in order.
+  // Blocks go along the source rows, so those are read in order; each
+  // thread takes its own band of source rows (output columns).
   const int blocks = (oh + kTurnBlock - 1) / kTurnBlock;
-  for (int bx = 0; bx < ow; bx += kTurnBlock) {
+  ParallelRows(0, (ow + kTurnBlock - 1) / kTurnBlock, [&](int band) {
+    const auto buffer = std::make_unique<TTurnTileBuffer>();
+    TTurnTile& tile = buffer->Tile;
+    uint8_t* rows[kTurnBlock];
+    const int bx = band * kTurnBlock;
     const int ex = std::min(ow, bx + kTurnBlock), ni = ex - bx;
     for (int b = 0; b < blocks; ++b) {
       // Counterclockwise the source columns run against the output rows.
@@ -297,7 +302,7 @@ void TurnQuarterTiled(const TConstRows& in, int w, int h, const TRows& out, bool
         }
       }
     }
-  }
+  });
 }
 #endif
 
@@ -324,27 +329,87 @@ void SetGeometryInstructionLevel(int level) {
 #endif
 }
 
+namespace {
+
+// A call with the same object as source and result, on a 24-bit picture
+// that nobody else holds, rewrites the pixels where they lie: no second
+// block to allocate and fault in, half the memory traffic.
+bool RewritesInPlace(const TDIB& source, const TDIB& result) {
+  return &source == &result && !result.Empty() && result.BitCount() == 24 && !result.IsShared() &&
+         !result.IsCompressed();
+}
+
+TRows RowsOf(TDIB& img) { return {img.ScanLine(0), -ptrdiff_t(img.RowBytes())}; }
+
+// The n pixels at a and the n pixels at b (not overlapping) become each
+// other's mirror images: a[x] = old b[n - 1 - x], b[x] = old a[n - 1 - x].
+// Goes through the flip's row kernel in pieces small enough for the stack.
+void SwapReversed(uint8_t* a, uint8_t* b, int n) {
+  constexpr int kPiece = 512;
+  uint8_t keep[3 * kPiece];
+  for (int x = 0; x < n; x += kPiece) {
+    const int k = std::min(kPiece, n - x);
+    uint8_t* pa = a + 3 * x;
+    uint8_t* pb = b + 3 * (n - x - k);
+    std::memcpy(keep, pa, size_t(3) * k);
+    ReversePixelRow(pa, pb, k);
+    ReversePixelRow(pb, keep, k);
+  }
+}
+
+// One row reversed where it lies: its halves swap as mirror images, an odd
+// middle pixel stays.
+void ReverseRowInPlace(uint8_t* row, int w) { SwapReversed(row, row + 3 * (w - w / 2), w / 2); }
+
+}  // namespace
+
 bool FlipHorizontal(const TDIB& source, TDIB& result) {
+  if (RewritesInPlace(source, result)) {
+    const TRows rows = RowsOf(result);
+    const int w = result.Width();
+    ParallelRows(0, result.Height(), [&](int y) { ReverseRowInPlace(rows.Row(y), w); });
+    return true;
+  }
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, w, h);
-  for (int y = 0; y < h; ++y) ReversePixelRow(out.Row(y), in.Row(y), w);
+  ParallelRows(0, h, [&](int y) { ReversePixelRow(out.Row(y), in.Row(y), w); });
   return true;
 }
 
 bool FlipVertical(const TDIB& source, TDIB& result) {
+  if (RewritesInPlace(source, result)) {
+    const TRows rows = RowsOf(result);
+    const int h = result.Height();
+    const size_t len = size_t(3) * result.Width();
+    ParallelRows(0, h / 2, [&](int y) { std::swap_ranges(rows.Row(y), rows.Row(y) + len, rows.Row(h - 1 - y)); });
+    return true;
+  }
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, w, h);
-  for (int y = 0; y < h; ++y) std::memcpy(out.Row(y), in.Row(h - 1 - y), size_t(3) * w);
+  ParallelRows(0, h, [&](int y) { std::memcpy(out.Row(y), in.Row(h - 1 - y), size_t(3) * w); });
   return true;
 }
 
 bool TurnHalf(const TDIB& source, TDIB& result) {
+  if (RewritesInPlace(source, result)) {
+    const TRows rows = RowsOf(result);
+    const int w = result.Width(), h = result.Height();
+    // Row y and row h - 1 - y swap as mirror images; an odd middle row is
+    // reversed by itself.
+    ParallelRows(0, (h + 1) / 2, [&](int y) {
+      if (y == h - 1 - y)
+        ReverseRowInPlace(rows.Row(y), w);
+      else
+        SwapReversed(rows.Row(y), rows.Row(h - 1 - y), w);
+    });
+    return true;
+  }
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
@@ -352,7 +417,10 @@ bool TurnHalf(const TDIB& source, TDIB& result) {
   const TRows out = PrepareResult(result, w, h);
   // Bottom row first, so the output is written upward through memory: that
   // order measured about twice as fast as the other one.
-  for (int y = h - 1; y >= 0; --y) ReversePixelRow(out.Row(y), in.Row(h - 1 - y), w);
+  ParallelRows(0, h, [&](int k) {
+    const int y = h - 1 - k;
+    ReversePixelRow(out.Row(y), in.Row(h - 1 - y), w);
+  });
   return true;
 }
 
@@ -368,35 +436,44 @@ bool TurnClockwise(const TDIB& source, TDIB& result) { return Turn(source, resul
 bool TurnCounterclockwise(const TDIB& source, TDIB& result) { return Turn(source, result, false); }
 
 bool Tilt(const TDIB& source, bool right, TDIB& result) {
+  // Each output row reads only its own source row, through a copy of it, so
+  // a picture nobody else holds is tilted where it lies.
+  const bool inPlace = RewritesInPlace(source, result);
   TDIB src;
-  if (!SourceOf(source, src)) return false;
-  const int w = src.Width(), h = src.Height();
+  if (!inPlace && !SourceOf(source, src)) return false;
+  const TDIB& from = inPlace ? result : src;
+  const int w = from.Width(), h = from.Height();
   const size_t rowLen = size_t(3) * w;
-  const TConstRows in = ConstRowsOf(src);
-  const TRows out = PrepareResult(result, w, h);
-  // The row twice in a row, so that pixels k + x and k + x + 1 (k < W,
-  // x < W) are read without wrapping.
-  std::vector<uint8_t> twice(2 * rowLen);
-  for (int y = 0; y < h; ++y) {
+  const TRows out = inPlace ? RowsOf(result) : PrepareResult(result, w, h);
+  const TConstRows in = inPlace ? TConstRows{out.top, out.stride} : ConstRowsOf(src);
+  ParallelRows(0, h, [&](int y) {
+    // The row twice in a row, so that pixels k + x and k + x + 1 (k < W,
+    // x < W) are read without wrapping; one buffer per thread.
+    thread_local std::vector<uint8_t> twice;
+    twice.resize(2 * rowLen);
     // W x H x 256 needs more than 32 bits.
     const int64_t s = right ? int64_t(y) * w * kSubPixel / h : int64_t(w) * (h - y) * kSubPixel / h;
     const size_t k = size_t((s / kSubPixel) % w);
     const int d = int(s % kSubPixel);
     const uint8_t* row = in.Row(y);
     uint8_t* o = out.Row(y);
-    if (d == 0) {
+    if (d == 0 && !inPlace) {
       std::memcpy(o, row + 3 * k, rowLen - 3 * k);
       std::memcpy(o + rowLen - 3 * k, row, 3 * k);
-      continue;
+      return;
     }
     std::memcpy(twice.data(), row, rowLen);
     std::memcpy(twice.data() + rowLen, row, rowLen);
     const uint8_t* a = twice.data() + 3 * k;
     const uint8_t* b = a + 3;
+    if (d == 0) {
+      std::memcpy(o, a, rowLen);
+      return;
+    }
     const unsigned wa = kSubPixel - d, wb = d;
     // Weights are non-negative, so the shift is the truncating division.
     for (size_t i = 0; i < rowLen; ++i) o[i] = uint8_t((wa * a[i] + wb * b[i]) >> 8);
-  }
+  });
   return true;
 }
 
@@ -633,11 +710,11 @@ bool Caleidoscope(const TDIB& source, TDIB& result) {
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, 2 * w, 2 * h);
   const size_t half = size_t(3) * w;
-  for (int y = 0; y < h; ++y) {
+  ParallelRows(0, h, [&](int y) {
     uint8_t* d = out.Row(y);
     std::memcpy(d, in.Row(y), half);
     ReversePixelRow(d + half, in.Row(y), w);
     std::memcpy(out.Row(2 * h - 1 - y), d, 2 * half);
-  }
+  });
   return true;
 }

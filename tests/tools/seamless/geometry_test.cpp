@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "common/parallel.h"
 #include "image/dib.h"
 
 namespace {
@@ -181,6 +182,36 @@ TEST(Geometry, InPlaceLeavesSharedCopyUntouched) {
   TDIB empty;
   EXPECT_FALSE(TransformImage(empty, kFlipHorizontal));
   EXPECT_TRUE(empty.Empty());
+}
+
+// A picture nobody else holds is rewritten where it lies; a shared one gets
+// a new block. Both, on one thread and on two, give the same pixels (odd
+// sizes cover the middle row and pixel of the in-place swaps, and rows
+// longer than the swap's stack piece).
+TEST(Geometry, InPlaceAndCopyAgreeOnEveryThreadCount) {
+  for (auto [w, h] : {std::pair{1, 1}, {2, 1}, {7, 5}, {1100, 37}, {64, 130}}) {
+    const TDIB src = RandomPicture(w, h, unsigned(w + 7 * h));
+    for (int code = kFlipHorizontal; code <= kTiltRight; ++code) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " code " << code);
+      SetWorkerThreads(1);
+      TDIB expected = src;  // shared with src: written into a new block
+      ASSERT_TRUE(TransformImage(expected, code));
+      for (int threads : {1, 2}) {
+        SetWorkerThreads(threads);
+        TDIB alone = RandomPicture(w, h, unsigned(w + 7 * h));  // held by nobody else
+        const uint8_t* block = alone.ConstBits();
+        ASSERT_TRUE(TransformImage(alone, code));
+        EXPECT_TRUE(SamePixels(alone, expected)) << threads << " threads";
+        if (code != kTurnClockwise && code != kTurnCounterclockwise) {
+          EXPECT_EQ(alone.ConstBits(), block);
+        }
+        TDIB shared = src;
+        ASSERT_TRUE(TransformImage(shared, code));
+        EXPECT_TRUE(SamePixels(shared, expected)) << threads << " threads";
+      }
+    }
+  }
+  SetWorkerThreads(0);
 }
 
 TEST(Geometry, TiltRowsAndWeights) {
