@@ -41,7 +41,8 @@ function(tessly_gui_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test Qt6::Widgets GTest::gtest)
   _tessly_test_common(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS gui
+  # A dialog nobody answers would otherwise hold the run for CTest's 25 minutes.
+  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 240
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 endfunction()
 

@@ -266,9 +266,19 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       ASSERT_TRUE(dialog) << w->metaObject()->className();
       EXPECT_EQ(dialog->windowTitle(), "Open image");
-      dialog->selectFile(name);
+      // Typed into the dialog's name field, as a user would: selectFile()
+      // races the dialog's file-system model and may leave it open.
+      dialog->setDirectory(QFileInfo(name).absolutePath());
+      if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(QFileInfo(name).fileName());
+      else
+        dialog->selectFile(name);
       if (message) WhenModal(CloseModal, message);
       QMetaObject::invokeMethod(dialog, "accept");
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the Open dialog did not take " << name.toStdString();
+        dialog->reject();
+      }
     });
     stereo_->OpenButton->click();
   };
