@@ -52,6 +52,25 @@ TEST(Merge, EveryModeIsDrawBlendedOfTheLayer) {
     }
 }
 
+TEST(Merge, RepeatedLayerThenDrawBlended) {
+  const TDIB source = Noise(61, 47, 11);
+  for (const TDIB& second : {Noise(13, 9, 12), Noise(200, 150, 13)})
+    for (int r : {1, 3}) {
+      MergeParams p;
+      p.Mode = 12, p.Transparence = 20, p.XRepeat = r, p.YRepeat = r + 1;
+      TDIB layer(61, 47, 24), expected = source, one, two;
+      ResampleTiled(second, layer, r, r + 1);
+      expected.DrawBlended(layer, 0, 0, 12, TransparenceToOpacity(20));
+      SetWorkerThreads(1);
+      ComputeMerge(source, second, p, one);
+      SetWorkerThreads(2);
+      ComputeMerge(source, second, p, two);
+      SetWorkerThreads(0);
+      EXPECT_TRUE(Same(one, expected)) << second.Width() << " x" << r;
+      EXPECT_TRUE(Same(two, expected)) << second.Width() << " x" << r;
+    }
+}
+
 TEST(Merge, WorkedValues) {
   MergeParams normal;
   normal.Mode = 0;
