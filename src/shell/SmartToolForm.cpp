@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -159,6 +160,15 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     frame_->OkCancel(kToolCancelTag);
   else
     hide();
+}
+
+// Escape counts as Cancel, as in a dialog.
+void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && CancelButton) {
+    CancelButton->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void TSmartToolForm::showEvent(QShowEvent* e) {
