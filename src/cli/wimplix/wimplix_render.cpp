@@ -20,6 +20,7 @@
 #endif
 
 #include "cli/common/command.h"
+#include "common/file_access.h"
 #include "flag/flag_model.h"
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
@@ -93,38 +94,6 @@ QString TextWithLines(const std::string& text) {
 }
 #endif
 
-// Writes bytes to a file through a temporary file in the same folder.
-bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::string temp = name + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      ok = false;
-    else
-      done += size_t(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok && ::rename(temp.c_str(), name.c_str()) != 0) ok = false, saved = errno;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = std::strerror(saved);
-  }
-  return ok;
-}
-
 int DumpFrames(const TFlagModel& model, const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -143,7 +112,9 @@ int DumpFrames(const TFlagModel& model, const std::string& dir) {
     }
     std::snprintf(name, sizeof name, "mask%02d.bmp", i + 1);
     const std::string mask = (std::filesystem::path(dir) / name).string();
-    if (!WriteFileReplacing(mask, model.FrameMask(i).SaveToBytes(), error)) {
+    const std::vector<uint8_t> bytes = model.FrameMask(i).SaveToBytes();
+    if (!WriteFileAtomically(mask, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                             error)) {
       std::fprintf(stderr, "Could not write %s: %s\n", mask.c_str(), error.c_str());
       return 1;
     }

@@ -1,5 +1,8 @@
 #include "flag/app/FlagForm.h"
 
+#include "common/file_access.h"
+#include "flag/app/IniSettings.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +19,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -38,14 +40,17 @@
 
 const char* const kWimplixVersion = "Version 1.05 - 11 Dec 1999";
 
-std::unique_ptr<QSettings> OpenWimplixSettings() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "Wimplix");
+// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix".
+QString WimplixSettingsPath(const QString& name) {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarnim/" + name + ".ini";
 }
+
+std::unique_ptr<QSettings> OpenWimplixSettings() { return OpenIniSettings(WimplixSettingsPath("Wimplix")); }
 
 // The machine-wide install record is not writable for a user here, so it
 // lives in its own file beside the user's settings.
 std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "WimplixInstall");
+  return OpenIniSettings(WimplixSettingsPath("WimplixInstall"));
 }
 
 QString WimplixLauncherPath() {
@@ -491,16 +496,15 @@ int TFlagForm::FirstRunCheck() {
 bool TFlagForm::WriteLauncher() {
   const QString path = WimplixLauncherPath();
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
   const QString exe = QCoreApplication::applicationFilePath();
   QString entry =
       "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
   entry += "Exec=" + DesktopExecQuote(exe) + "\n";
   entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
   entry += "Terminal=false\nCategories=Graphics;\n";
-  f.write(entry.toUtf8());
-  return f.commit();
+  const QByteArray bytes = entry.toUtf8();
+  std::string why;
+  return WriteFileAtomically(path.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())), why);
 }
 
 void TFlagForm::InitAnimator() {

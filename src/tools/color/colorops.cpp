@@ -7,6 +7,8 @@
 
 #include "common/parallel.h"
 
+#include "common/parallel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,12 +19,14 @@ namespace {
 
 bool Editable(const TDIB& image) { return !image.Empty() && image.BitCount() == 24; }
 
-// Calls fn(row, bytes) for the pixel bytes of every row (padding excluded).
+// Calls fn(row, bytes) for the pixel bytes of every row (padding excluded),
+// rows split over the worker threads: fn may only change its own row.
 template <class Fn>
 void ForEachRow(TDIB& image, Fn fn) {
   const size_t bytes = size_t(3) * image.Width();
-  uint8_t* row = image.ScanLine(0);  // makes the pixels private once
-  for (int y = 0; y < image.Height(); ++y, row -= image.RowBytes()) fn(row, bytes);
+  uint8_t* top = image.ScanLine(0);  // makes the pixels private once
+  const ptrdiff_t stride = image.RowBytes();
+  ParallelRows(0, image.Height(), [&](int y) { fn(top - y * stride, bytes); });
 }
 
 template <class Fn>
