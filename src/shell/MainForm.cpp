@@ -27,6 +27,7 @@
 #include "shell/Settings.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
+#include "shell/gradients/GradientData.h"
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -443,6 +444,7 @@ void TMainForm::RestoreState() {
   view_->SetBorderLines(s.Display.BorderLines);
   view_->SetRulers(s.Display.Rulers);
   RestoreWindow(s, "main", this);
+  LoadGradientLibraryFiles(s.ColorGradients.FileNames);
   SourceChanged();
   if (imageWindow_) imageWindow_->show();
   RefreshResult();
@@ -460,4 +462,5 @@ void TMainForm::StoreState() {
   s.Display.BorderLines = view_->BorderLines();
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
+  s.ColorGradients.FileNames = GradientLibraryFileNames();
 }

@@ -12,6 +12,7 @@
 #include "shell/AboutForm.h"
 #include "shell/MainFormPrivate.h"
 #include "shell/WallPaper.h"
+#include "shell/gradients/GradientEditorForm.h"
 #include "shell/widgets/QtDIB.h"
 #include "tools/seamless/geometry.h"
 
@@ -278,6 +279,8 @@ void TMainForm::BuildViewMenu() {
   act_.Statistics = AddAction(m, QStringLiteral("&Statistics..."), {}, [this] {
     if (ShowStatistics && current_) ShowStatistics();
   });
+  // The gradient library and editor, until the tools that use gradients offer them.
+  AddAction(m, QStringLiteral("Color &gradients..."), {}, [this] { ShowColorGradientsDialog(this); });
   AddAction(m, QStringLiteral("O&ptions..."), {}, [this] { OptionsCommand(); });
 }
 
@@ -356,9 +359,7 @@ void TMainForm::UpdateRecentMenus() {
   for (const QString& f : recentFiles_) {
     QAction* a = recentFilesMenu_->addAction(QFileInfo(f).fileName());
     a->setToolTip(f);
-    connect(a, &QAction::triggered, this, [this, f] {
-      if (!OpenFile(f)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(f))));
-    });
+    connect(a, &QAction::triggered, this, [this, f] { OpenFileReporting(f); });
   }
   recentFilesMenu_->menuAction()->setEnabled(!recentFiles_.isEmpty());
   recentFoldersMenu_->clear();

@@ -162,13 +162,12 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     hide();
 }
 
-// Escape counts as Cancel, as in a dialog.
+// Escape cancels, as the Cancel button does.
 void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && CancelButton) {
-    CancelButton->click();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
+    OKSpeedButtonClick(kToolCancelTag);
+  else
+    QWidget::keyPressEvent(e);
 }
 
 void TSmartToolForm::showEvent(QShowEvent* e) {

@@ -6,6 +6,8 @@
 #include "tools/color/FadeAwayForm.h"
 #include "tools/color/MergeForm.h"
 #include "tools/color/StatisticsForm.h"
+#include "tools/color/ZoomForm.h"
+#include "tools/filters/FilterForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -42,8 +44,10 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 constexpr ToolFactory kToolWindows[] = {
     Make<TScrollForm>,
     Make<TAddForm>,
+    Make<TZoomForm>,
     MakeFade,
     MakeStatistics,
+    Make<TFilterAForm>,
     Make<TFadeAwayForm>,
     Make<TMergeForm>,
 };
