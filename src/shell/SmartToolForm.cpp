@@ -162,12 +162,12 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     hide();
 }
 
-// Escape cancels, as the Cancel button does.
 void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && IsActiveTool()) {
     OKSpeedButtonClick(kToolCancelTag);
-  else
-    QWidget::keyPressEvent(e);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void TSmartToolForm::showEvent(QShowEvent* e) {

@@ -104,6 +104,7 @@ class TSmartToolForm : public QWidget {
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;
+  // Escape counts as Cancel.
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;

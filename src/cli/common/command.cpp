@@ -11,6 +11,8 @@
 #include <exception>
 #include <sstream>
 
+#include "cli/common/manpage.h"
+#include "common/programinfo.h"
 #include "image/filenames.h"
 #include "image/files.h"
 
@@ -55,21 +57,8 @@ void PrintHelp(const std::string& program, const TCliCommand& c) {
   std::printf("%s\n  %s\n", UsageLine(program, c).c_str(), c.Summary.c_str());
   if (c.Options.empty()) return;
   std::printf("Options:\n");
-  for (const TCliOption& o : c.Options) {
-    std::string range;
-    switch (o.Type) {
-      case TCliOption::Flag:
-        range = "flag";
-        break;
-      case TCliOption::Text:
-        range = "text, default \"" + o.DefaultText + "\"";
-        break;
-      default:
-        if (o.Min != o.Max) range = Number(o.Min) + ".." + Number(o.Max) + ", ";
-        range += "default " + Number(o.Default);
-    }
-    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), range.c_str());
-  }
+  for (const TCliOption& o : c.Options)
+    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), CliOptionRange(o).c_str());
 }
 
 void PrintList() {
@@ -260,6 +249,20 @@ bool CliParseColor(const std::string& text, TColor& color) {
   return true;
 }
 
+std::string CliUsageLine(const std::string& program, const TCliCommand& c) { return UsageLine(program, c); }
+
+std::string CliOptionRange(const TCliOption& o) {
+  switch (o.Type) {
+    case TCliOption::Flag:
+      return "flag";
+    case TCliOption::Text:
+      return "text, default \"" + o.DefaultText + "\"";
+    default:
+      return (o.Min != o.Max ? Number(o.Min) + ".." + Number(o.Max) + ", " : std::string()) + "default " +
+             Number(o.Default);
+  }
+}
+
 TCliRegistration::TCliRegistration(TCliCommand command) { Commands().push_back(std::move(command)); }
 
 const std::vector<TCliCommand>& CliCommands() { return Commands(); }
@@ -291,6 +294,14 @@ int RunCli(int argc, const char* const* argv) {
   if (args.empty()) return UsageError(program, "no command given");
   const std::string command = args[0];
   args.erase(args.begin());
+  if (command == "--version" && args.empty()) {
+    PrintVersion(program.c_str());
+    return 0;
+  }
+  if (command == "--man" && args.empty()) {
+    PrintManPage(program);
+    return 0;
+  }
   if (command == "list") {
     if (!args.empty()) return UsageError(program, "list takes no arguments, got " + std::to_string(args.size()));
     PrintList();

@@ -76,8 +76,14 @@ struct TCliRegistration {
 
 const std::vector<TCliCommand>& CliCommands();
 
+// "PROGRAM NAME [--option value]... ARGS", as usage messages show it.
+std::string CliUsageLine(const std::string& program, const TCliCommand& c);
+// An option's kind, range and default, as `help` shows them ("0..100, default 50").
+std::string CliOptionRange(const TCliOption& o);
+
 // Runs the program on its arguments (argv[0] names it in messages) and
-// returns the exit code: 0 ok, 1 failed, 2 usage error.
+// returns the exit code: 0 ok, 1 failed, 2 usage error. Besides the
+// commands: --help, --version, and --man (the manual page in roff).
 int RunCli(int argc, const char* const* argv);
 
 // The index of the option's text among choices; -1 after a message on

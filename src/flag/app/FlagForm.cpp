@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/paths.h"
 #include "shell/widgets/ColorChoice.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
@@ -37,12 +38,14 @@
 #include "flag/gif_export.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/UserFolders.h"
 
 const char* const kWimplixVersion = "Version 1.05 - 11 Dec 1999";
 
-// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix".
+// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix"
+// (in portable mode, the settings folder beside the program).
 QString WimplixSettingsPath(const QString& name) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarnim/" + name + ".ini";
+  return UserConfigFolder() + "/Tarnim/" + name + ".ini";
 }
 
 std::unique_ptr<QSettings> OpenWimplixSettings() { return OpenIniSettings(WimplixSettingsPath("Wimplix")); }
@@ -56,6 +59,8 @@ std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
 QString WimplixLauncherPath() {
   return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/Tarnim/Wimplix.desktop";
 }
+
+bool WimplixRunsFromPackage() { return !InstalledDesktopEntry("org.tarnim.Wimplix").empty(); }
 
 namespace {
 
@@ -486,7 +491,7 @@ int TFlagForm::FirstRunCheck() {
     }
   }
   if (due) {
-    WriteLauncher();
+    if (!RunsFromPackage()) WriteLauncher();
     // Not modal: the start goes on behind it.
     QTimer::singleShot(0, this, [this] { ShowAbout(false); });
   }
@@ -501,6 +506,11 @@ bool TFlagForm::WriteLauncher() {
       "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
   entry += "Exec=" + DesktopExecQuote(exe) + "\n";
   entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
+  // The icon of an unpacked or build tree (share/icons beside share/tessly).
+  const QString data = QString::fromStdString(DataFolder());
+  const QString icon = data + "/../icons/hicolor/scalable/apps/org.tarnim.Wimplix.svg";
+  if (!data.isEmpty() && QFileInfo::exists(icon))
+    entry += "Icon=" + QFileInfo(icon).canonicalFilePath() + "\n";
   entry += "Terminal=false\nCategories=Graphics;\n";
   const QByteArray bytes = entry.toUtf8();
   std::string why;
