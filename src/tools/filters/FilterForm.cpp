@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -173,12 +172,4 @@ void TFilterAForm::showEvent(QShowEvent* e) {
     for (TFilterPage* page : pages_) page->FirstShow();
   }
   TSmartToolForm::showEvent(e);
-}
-
-// Escape cancels, as the Cancel button does.
-void TFilterAForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
-    OKSpeedButtonClick(kToolCancelTag);
-  else
-    TSmartToolForm::keyPressEvent(e);
 }

@@ -80,7 +80,6 @@ class TFilterAForm : public TSmartToolForm {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void FilterComboBoxChange();
