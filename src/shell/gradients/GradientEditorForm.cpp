@@ -202,8 +202,11 @@ QWidget* TGradientEditorForm::BuildColorPanel() {
   g->addWidget(ColorNoiseFrequencySpinBox, 1, 3);
   g->addWidget(label("Roughness:"), 1, 4);
   g->addWidget(ColorRoughnessSpinBox, 1, 5);
-  g->addWidget(label("Seed:"), 2, 0);
-  g->addWidget(ColorRandomKeySpinBox, 2, 1);
+  // The seed sits on the first line of the noise ranges beside it.
+  QLabel* seed = label("Seed:");
+  seed->setFixedHeight(ColorRandomKeySpinBox->sizeHint().height());
+  g->addWidget(seed, 2, 0, Qt::AlignTop);
+  g->addWidget(ColorRandomKeySpinBox, 2, 1, Qt::AlignTop);
   g->addWidget(BuildNoiseRanges(box), 2, 2, 1, 4);
   QWidget* ops = KeyOperations(box, [this]() -> TTarnimGradientKeyList& { return work_.Color().Keys(); });
   SetComponentButton = new QPushButton(QStringLiteral("Set"), ops);
