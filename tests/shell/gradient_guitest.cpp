@@ -398,7 +398,12 @@ TEST(GradientLibraryFiles, RememberedBetweenRuns) {
     TColorGradientListBox box;
     ASSERT_TRUE(box.OpenCollection(QString::fromStdString(kept)));
     ASSERT_TRUE(box.OpenCollection(QString::fromStdString(gone)));
+    box.SetGroupIndex(5);
+    box.AddCommand();  // as from a chooser's drop-down: written at exit
   });
+  TTarnimColorGradientCollection reread;
+  reread.LoadFromFile(kept);
+  EXPECT_EQ(reread.Count(), 2);
   std::remove(gone.c_str());
   run([&] {
     ASSERT_EQ(ColorGradientLibrary().Count(), 6);
