@@ -1,0 +1,381 @@
+#include "tools/color/recolor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "tools/color/colorops.h"
+#include "tools/color/rowpass.h"
+
+const char* const kRecolorModeCaptions[kRecolorModeCount] = {
+    "Brightness / Contrast", "Hue / Saturation / Brightness", "RGB / CMY", "Replace color", "Gradient",
+    "Colorize",              "Desaturate",                    "Curves",    "Channel mixer", "Average color"};
+const char* const kRecolorModeNames[kRecolorModeCount] = {
+    "brightness-contrast", "hue-saturation-brightness", "rgb-cmy", "replace-color", "gradient",
+    "colorize",            "desaturate",                "curves",  "channel-mixer", "average-color"};
+const char* const kColorizeTypeCaptions[3] = {"All colors", "Dark colors", "Bright colors"};
+const char* const kCmyCaptions[3] = {"Cyan: <pos>", "Magenta: <pos>", "Yellow: <pos>"};
+
+const TSliderSpec kMixerSliders[9] = {
+    {"red-channel-red", "Red: <pos>%", "", -100, 200, 5, 100},
+    {"red-channel-green", "Green: <pos>%", "", -100, 200, 5, 0},
+    {"red-channel-blue", "Blue: <pos>%", "", -100, 200, 5, 0},
+    {"green-channel-red", "Red: <pos>%", "", -100, 200, 5, 0},
+    {"green-channel-green", "Green: <pos>%", "", -100, 200, 5, 100},
+    {"green-channel-blue", "Blue: <pos>%", "", -100, 200, 5, 0},
+    {"blue-channel-red", "Red: <pos>%", "", -100, 200, 5, 0},
+    {"blue-channel-green", "Green: <pos>%", "", -100, 200, 5, 0},
+    {"blue-channel-blue", "Blue: <pos>%", "", -100, 200, 5, 100},
+};
+
+std::array<TColor, 256> TRecolorParams::GreyRamp() {
+  std::array<TColor, 256> a{};
+  for (int i = 0; i < 256; ++i) a[size_t(i)] = RGB(i, i, i);
+  return a;
+}
+
+namespace {
+
+bool Editable(const TDIB& image) { return !image.Empty() && image.BitCount() == 24; }
+
+uint8_t Clamp255(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// The grey of the "&Desaturate" weights (blue 3, green 7, red 6) as tables:
+// gray = (kB B + kG G + kR R) / 256.
+struct TGreyWeights {
+  int B[256], G[256], R[256];
+  TGreyWeights() {
+    const int sum = kDesaturateBlue + kDesaturateGreen + kDesaturateRed;
+    const int kB = kDesaturateBlue * 256 / sum, kG = kDesaturateGreen * 256 / sum, kR = 256 - kB - kG;
+    for (int i = 0; i < 256; ++i) B[i] = kB * i, G[i] = kG * i, R[i] = kR * i;
+  }
+  int Grey(const uint8_t* p) const { return (B[p[0]] + G[p[1]] + R[p[2]]) >> 8; }
+};
+
+// result := source through the tables (one pass).
+void LookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
+  MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) {
+    const uint8_t *tb = lut.Table[0], *tg = lut.Table[1], *tr = lut.Table[2];
+    for (int x = 0; x < 3 * w; x += 3) {
+      out[x] = tb[in[x]];
+      out[x + 1] = tg[in[x + 1]];
+      out[x + 2] = tr[in[x + 2]];
+    }
+  });
+}
+
+// result := the grey of source (desaturated with the menu's weights), then
+// through the tables: desaturation and lookup in one pass.
+void GreyLookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
+  const TGreyWeights grey;
+  MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) {
+    for (int x = 0; x < 3 * w; x += 3) {
+      const int g = grey.Grey(in + x);
+      out[x] = lut.Table[0][g];
+      out[x + 1] = lut.Table[1][g];
+      out[x + 2] = lut.Table[2][g];
+    }
+  });
+}
+
+// Darkest and brightest grey of the source, as the gradient's "Adjust
+// levels" stretches the desaturated picture (all channels equal).
+void GreyRange(const TDIB& source, int& lo, int& hi) {
+  const TGreyWeights grey;
+  const int h = source.Height(), w = source.Width();
+  const int bands = std::min(h, 64);
+  std::vector<std::array<int, 2>> found(size_t(bands), {255, 0});
+  ParallelRows(0, bands, [&](int band) {
+    int mn = 255, mx = 0;
+    for (int y = int(int64_t(h) * band / bands); y < int(int64_t(h) * (band + 1) / bands); ++y) {
+      const uint8_t* p = source.ConstScanLine(y);
+      for (int x = 0; x < 3 * w; x += 3) {
+        const int g = grey.Grey(p + x);
+        mn = std::min(mn, g), mx = std::max(mx, g);
+      }
+    }
+    found[size_t(band)] = {mn, mx};
+  });
+  lo = 255, hi = 0;
+  for (const auto& f : found) lo = std::min(lo, f[0]), hi = std::max(hi, f[1]);
+}
+
+bool GradientMode(const TDIB& source, const TRecolorParams& p, TDIB& result) {
+  TChannelLookup lut = GradientLookup(p.GradientColors);
+  int lo = 0, hi = 255;
+  if (p.AdjustLevels) GreyRange(source, lo, hi);
+  if (hi - lo != 255 && hi > lo) {
+    // The stretch of the grey picture folded into the tables.
+    const TChannelLookup plain = lut;
+    for (int k = 0; k < 3; ++k)
+      for (int g = lo; g <= hi; ++g) lut.Table[k][g] = plain.Table[k][(g - lo) * 255 / (hi - lo)];
+  }
+  GreyLookupInto(source, result, lut);
+  return true;
+}
+
+bool HueMode(const TDIB& source, const TRecolorParams& p, TDIB& result, const ProgressFn& progress) {
+  const int a = HueFromDegrees(p.Hue);
+  THueAdjust h;
+  h.Bri = AdjustFromPercent(p.HueBrightness);
+  h.Sat = AdjustFromPercent(p.Saturation);
+  h.Invert = p.InvertBrightness;
+  if (p.Colorize) {
+    h.SetHue = true;
+    h.Hue = p.InvertBrightness ? HueFromDegrees(-p.Hue) : -a - 32768;
+  } else if (p.InvertBrightness) {
+    h.Hue = a - 32768, h.Mirror = p.InvertHue;
+  } else if (HuePageActive(p)) {
+    h.Hue = a, h.Mirror = p.InvertHue;
+  } else {
+    CopyToResult(source, result);
+    return true;
+  }
+  return AdjustHue(source, result, h, progress);
+}
+
+TChannelLookup CurvesLookup(const TRecolorParams& p) {
+  TChannelLookup lut;
+  CurveTables(p.Curves, p.CurveChannels, lut.Table);
+  return lut;
+}
+
+}  // namespace
+
+void TChannelLookup::Identity() {
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 256; ++i) Table[k][i] = uint8_t(i);
+}
+
+bool ApplyChannelLookup(TDIB& image, const TChannelLookup& lut) {
+  if (!Editable(image)) return false;
+  LookupInto(image, image, lut);
+  return true;
+}
+
+TChannelLookup BrightnessContrastLookup(int gamma, int brightness, int contrast, bool invert,
+                                        TColorChannels ignore) {
+  TChannelLookup lut;
+  const double g = gamma / 100.0, b = brightness * 255 / 100.0;
+  const double k = std::tan((contrast + 100) * std::numbers::pi / 400);
+  for (int i = 0; i < 256; ++i) {
+    const double x = i == 0 ? 0 : 255 * std::pow(i / 255.0, 1 / g);
+    const double y = (x - 127.5) * k + 127.5 + b;
+    // nearbyint rounds ties to even in the default rounding mode.
+    int e = int(std::nearbyint(std::clamp(y, 0.0, 255.0)));
+    if (invert) e = 255 - e;
+    for (int c = 0; c < 3; ++c) lut.Table[c][i] = uint8_t(e);
+  }
+  // Ignored channels: tables in pixel order, channel bits red, green, blue.
+  const int tableOf[3] = {2, 1, 0};
+  for (int c = 0; c < 3; ++c)
+    if (ignore & (1u << c))
+      for (int i = 0; i < 256; ++i) lut.Table[tableOf[c]][i] = uint8_t(i);
+  return lut;
+}
+
+TChannelLookup RgbCmyLookup(const int (&offsets)[3], bool cmy) {
+  const int r = offsets[0], g = offsets[1], b = offsets[2];
+  // With CMY the offsets are cyan, magenta, yellow: cyan adds to green and
+  // blue, magenta to red and blue, yellow to red and green.
+  const int add[3] = {cmy ? g + r : b, cmy ? b + r : g, cmy ? g + b : r};
+  TChannelLookup lut;
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 256; ++i) lut.Table[k][i] = Clamp255(i + add[k]);
+  return lut;
+}
+
+TChannelLookup ColorizeLookup(TColor color, int type) {
+  const int channel[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+  TChannelLookup lut;
+  for (int k = 0; k < 3; ++k) {
+    const int c = channel[k];
+    for (int i = 0; i < 256; ++i) {
+      int e;
+      if (type == ctDarkColors)
+        e = i * c / 255;
+      else if (type == ctBrightColors)
+        e = i * (255 - c) / 255 + c;
+      else
+        e = i < 128 ? i * c / 128 : (i - 128) * (255 - c) / 127 + c;
+      lut.Table[k][i] = uint8_t(e);
+    }
+  }
+  return lut;
+}
+
+TChannelLookup GradientLookup(const std::array<TColor, 256>& colors) {
+  TChannelLookup lut;
+  for (int i = 0; i < 256; ++i) {
+    lut.Table[0][i] = uint8_t(GetBValue(colors[size_t(i)]));
+    lut.Table[1][i] = uint8_t(GetGValue(colors[size_t(i)]));
+    lut.Table[2][i] = uint8_t(GetRValue(colors[size_t(i)]));
+  }
+  return lut;
+}
+
+bool ReplaceColor(TDIB& image, TColor oldColor, TColor newColor, int tolerance, int fuzziness,
+                  const ProgressFn& progress) {
+  if (!Editable(image)) return false;
+  const int o[3] = {GetBValue(oldColor), GetGValue(oldColor), GetRValue(oldColor)};
+  const int n[3] = {GetBValue(newColor), GetGValue(newColor), GetRValue(newColor)};
+  const int t = std::clamp(tolerance, 0, 768), f = std::clamp(fuzziness, 0, 768);
+  MapRows(
+      image, image,
+      [&](const uint8_t* in, uint8_t* out, int w) {
+        for (int x = 0; x < 3 * w; x += 3) {
+          const int d = std::abs(in[x] - o[0]) + std::abs(in[x + 1] - o[1]) + std::abs(in[x + 2] - o[2]);
+          if (d <= t) {
+            out[x] = uint8_t(n[0]), out[x + 1] = uint8_t(n[1]), out[x + 2] = uint8_t(n[2]);
+          } else if (d <= t + f) {
+            // The farther from the old colour, the more of the pixel stays.
+            const int wt = (d - t) * 256 / f;
+            for (int k = 0; k < 3; ++k) out[x + k] = uint8_t((n[k] * (256 - wt) + in[x + k] * wt) >> 8);
+          }
+        }
+      },
+      progress);
+  return true;
+}
+
+bool MixChannels(TDIB& image, const int (&percent)[9]) {
+  if (!Editable(image)) return false;
+  // t[k][i] = i K / 256 truncated toward zero, K = percent 256 / 100.
+  int t[9][256];
+  for (int k = 0; k < 9; ++k) {
+    const int K = percent[k] * 256 / 100;
+    for (int i = 0; i < 256; ++i) t[k][i] = i * K / 256;
+  }
+  enum { RR, RG, RB, GR, GG, GB, BR, BG, BB };
+  MapRows(image, image, [&](const uint8_t* in, uint8_t* out, int w) {
+    for (int x = 0; x < 3 * w; x += 3) {
+      const int b = in[x], g = in[x + 1], r = in[x + 2];
+      const int nr = t[RR][r] + t[GR][g] + t[BR][b];
+      const int ng = t[RG][r] + t[GG][g] + t[BG][b];
+      const int nb = t[RB][r] + t[GB][g] + t[BB][b];
+      out[x] = Clamp255(nb), out[x + 1] = Clamp255(ng), out[x + 2] = Clamp255(nr);
+    }
+  });
+  return true;
+}
+
+TAverageMatch MatchAverageColor(TDIB& image, TColor target, bool hueShift, bool lessContrast, bool rgbShift) {
+  TAverageMatch m;
+  if (!Editable(image)) return m;
+  TColor avg = ImageHistogram(image).Average;
+  m.Before = avg;
+  if (hueShift) {
+    const int th = RgbToHsb(target).H, ah = RgbToHsb(avg).H;
+    if (th != ah) {
+      ShiftHue(image, th - ah, false, 0, 0);
+      avg = ImageHistogram(image).Average;
+    }
+  }
+  // Channels in the order red, green, blue; ranges in pixel order.
+  const int tgt[3] = {GetRValue(target), GetGValue(target), GetBValue(target)};
+  int a[3], lo[3], hi[3], d[3];
+  auto measure = [&] {
+    const TChannelRange r = ChannelRange(image, rgbShift);
+    a[0] = GetRValue(avg), a[1] = GetGValue(avg), a[2] = GetBValue(avg);
+    for (int c = 0; c < 3; ++c) lo[c] = r.Min[2 - c], hi[c] = r.Max[2 - c], d[c] = tgt[c] - a[c];
+  };
+  measure();
+  if (lessContrast) {
+    int kc[3], k = 256;
+    for (int c = 0; c < 3; ++c) {
+      const int q1 = (255 - tgt[c]) * 256 / (hi[c] - a[c] + 1), q2 = tgt[c] * 256 / (a[c] - lo[c] + 1);
+      kc[c] = std::min({256, q1, q2});
+      k = std::min(k, kc[c]);
+    }
+    if (k < 256) {
+      TChannelLookup lut;
+      for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) lut.Table[2 - c][i] = uint8_t(i * (rgbShift ? kc[c] : k) / 256);
+      ApplyChannelLookup(image, lut);
+      avg = ImageHistogram(image).Average;
+      measure();
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (d[c] > 0 && hi[c] + d[c] > 255) d[c] = 255 - hi[c];
+    if (d[c] < 0 && lo[c] + d[c] < 0) d[c] = -lo[c];
+  }
+  m.Achievable = RGB(a[0] + d[0], a[1] + d[1], a[2] + d[2]);
+  TChannelLookup shift;
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) shift.Table[2 - c][i] = Clamp255(i + d[c]);
+  ApplyChannelLookup(image, shift);
+  return m;
+}
+
+void BalanceGrayWeights(int (&w)[3], int changed, int& last, int& before) {
+  const int x = changed, y = (x + 1) % 3, z = (x + 2) % 3;
+  if (x != last) before = last, last = x;
+  const int e = w[x] + w[y] + w[z] - 100;
+  if (y == before) {
+    w[z] = std::clamp(w[z] - e, 0, 100);
+    if (w[x] + w[y] + w[z] != 100) w[y] = 100 - w[z] - w[x];
+  } else {
+    w[y] = std::clamp(w[y] - e, 0, 100);
+    if (w[x] + w[y] + w[z] != 100) w[z] = 100 - w[y] - w[x];
+  }
+}
+
+bool HuePageActive(const TRecolorParams& p) {
+  return p.Hue != 0 || p.Saturation != 0 || p.HueBrightness != 0 || p.InvertHue || p.InvertBrightness ||
+         p.Colorize;
+}
+
+bool ComputeRecolor(const TDIB& source, const TRecolorParams& p, TDIB& result, TAverageMatch* match,
+                    const ProgressFn& progress) {
+  if (!Editable(source)) {
+    CopyToResult(source, result);
+    return false;
+  }
+  switch (p.Mode) {
+    case rmBrightnessContrast: {
+      const TChannelLookup lut =
+          BrightnessContrastLookup(p.Gamma, p.Brightness, p.Contrast, p.Invert, p.IgnoreChannels);
+      if (p.Desaturate)
+        GreyLookupInto(source, result, lut);
+      else
+        LookupInto(source, result, lut);
+      return true;
+    }
+    case rmHueSaturation:
+      return HueMode(source, p, result, progress);
+    case rmRgbCmy:
+      LookupInto(source, result, RgbCmyLookup(p.Offsets, p.Cmy));
+      return true;
+    case rmReplaceColor:
+      CopyToResult(source, result);
+      return ReplaceColor(result, p.OriginalColor, p.NewColor, p.Tolerance * 768 / 100, p.Fuzziness * 768 / 100,
+                          progress);
+    case rmGradient:
+      return GradientMode(source, p, result);
+    case rmColorize:
+      GreyLookupInto(source, result, ColorizeLookup(p.ColorizeColor, p.ColorizeType));
+      return true;
+    case rmDesaturate:
+      CopyToResult(source, result);
+      return DesaturateImage(result, p.GrayWeights[2], p.GrayWeights[1], p.GrayWeights[0],
+                             (100 - p.Intensity) * 256 / 100);
+    case rmCurves:
+      LookupInto(source, result, CurvesLookup(p));
+      return true;
+    case rmChannelMixer:
+      CopyToResult(source, result);
+      return MixChannels(result, p.Mix);
+    case rmAverageColor: {
+      CopyToResult(source, result);
+      const TAverageMatch m =
+          MatchAverageColor(result, p.AverageColor, p.AllowHueShift, p.AllowLessContrast, p.AllowRgbShift);
+      if (match) *match = m;
+      return true;
+    }
+    default:
+      CopyToResult(source, result);
+      return false;
+  }
+}
