@@ -86,7 +86,8 @@ TEST_F(RecolorCliTest, EveryModeMatchesTheTool) {
 }
 
 TEST_F(RecolorCliTest, BadValuesNameTheOption) {
-  const std::string files = " " + Path("in.png") + " " + Path("out.png");
+  std::string files(" ");
+  files.append(Path("in.png")).append(" ").append(Path("out.png"));
   struct Case {
     const char* options;
     const char* named;

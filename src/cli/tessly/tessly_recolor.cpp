@@ -208,4 +208,20 @@ const TCliRegistration recolorReg({"recolor",
                                    RunRecolor,
                                    "INPUT OUTPUT"});
 
+// Demo: the sample picture in a few of the modes.
+int DemoRecolor(const TDIB& sample, const std::string& folder) {
+  TRecolorParams p[4];
+  p[0].Mode = rmHueSaturation, p[0].Hue = 120, p[0].Saturation = 30;
+  p[1].Mode = rmColorize, p[1].ColorizeColor = RGB(200, 140, 60);
+  p[2].Mode = rmCurves, p[2].Curves[0].Vertices = {{0, 0}, {0.25, 0.1}, {0.75, 0.9}, {1, 1}};
+  p[3].Mode = rmChannelMixer, p[3].Mix[0] = 0, p[3].Mix[2] = 100, p[3].Mix[8] = 0, p[3].Mix[6] = 100;
+  for (const TRecolorParams& q : p) {
+    TDIB result;
+    ComputeRecolor(sample, q, result);
+    if (int code = CliSavePicture(folder + "/recolor-" + kRecolorModeNames[q.Mode] + ".png", result)) return code;
+  }
+  return 0;
+}
+const TCliDemoRegistration demoRecolor({"30-recolor", DemoRecolor});
+
 }  // namespace

@@ -40,7 +40,8 @@ int TGridCurve::InsertVertex(double x, double y) {
   auto at = std::lower_bound(Vertices.begin(), Vertices.end(), x,
                              [](const TCurveVertex& v, double value) { return v.X < value; });
   if (at != Vertices.end() && at->X == x) return int(at - Vertices.begin());
-  return int(Vertices.insert(at, {x, y}) - Vertices.begin());
+  const auto inserted = Vertices.insert(at, {x, y});  // may move the list: begin() only afterwards
+  return int(inserted - Vertices.begin());
 }
 
 bool TGridCurve::ReleaseVertex(int k) {

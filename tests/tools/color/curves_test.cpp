@@ -61,6 +61,10 @@ TEST(Curves, Editing) {
   c.MoveVertex(1, 1, 1.5, 0.01);
   EXPECT_FALSE(c.ReleaseVertex(1));
   EXPECT_EQ(c.Vertices[1], (TCurveVertex{1, 1}));
+  // Inserting into a full list (it moves) still tells the new index.
+  TGridCurve fresh;
+  EXPECT_EQ(fresh.InsertVertex(0.3, 0.6), 1);
+  EXPECT_EQ(fresh.Vertices[1], (TCurveVertex{0.3, 0.6}));
   // Moving onto a neighbour stops one gap short; ends stop at 0 and 1.
   EXPECT_EQ(c.InsertVertex(0.5, 0.2), 1);
   EXPECT_EQ(c.InsertVertex(0.5, 0.9), 1);  // same x: nothing inserted
