@@ -180,7 +180,7 @@ QWidget* TRecolorForm::GradientPage() {
   GradientColorGradientBox->SetIgnoreOpacity(true);
   GradientColorGradientBox->setToolTip(QStringLiteral("click: choose a gradient; right click: edit, open, save"));
   AdjustLevelsCheckBox = Check(page, "Adjust levels", "stretch the brightness over the whole gradient");
-  l->addWidget(new QLabel(QStringLiteral("The brightness of each pixel picks its colour:"), page));
+  l->addWidget(new QLabel(QStringLiteral("Colours by brightness:"), page));
   l->addWidget(GradientColorGradientBox);
   l->addWidget(AdjustLevelsCheckBox);
   connect(GradientColorGradientBox, &TColorGradientBox::Changed, this, &TRecolorForm::Calculate);
@@ -236,7 +236,7 @@ QWidget* TRecolorForm::ColorizePage() {
   ColorizeColorChoice->SetColor(TRecolorParams().ColorizeColor);
   ColorizeTypeComboBox = new QComboBox(page);
   for (const char* c : kColorizeTypeCaptions) ColorizeTypeComboBox->addItem(QString::fromUtf8(c));
-  l->addWidget(ColorizeColorChoice);
+  l->addWidget(ColorizeColorChoice, 0, Qt::AlignLeft);
   l->addWidget(ColorizeTypeComboBox);
   connect(ColorizeColorChoice, &TColorChoice::Change, this, &TRecolorForm::Calculate);
   connect(ColorizeTypeComboBox, &QComboBox::currentIndexChanged, this, &TRecolorForm::Calculate);
@@ -286,7 +286,7 @@ QWidget* TRecolorForm::AverageColorPage() {
   auto* l = PageLayout(page);
   AverageColorChoice = new TColorChoice(QStringLiteral("Average color"), page);
   AverageColorChoice->SetColor(TRecolorParams().AverageColor);
-  l->addWidget(AverageColorChoice);
+  l->addWidget(AverageColorChoice, 0, Qt::AlignLeft);
   AllowLessContrastCheckBox = Check(page, "Allow less contr.", "the contrast may be lowered to reach the colour", true);
   AllowRGBShiftCheckBox = Check(page, "Allow RGB shift", "the channels may be shifted one by one", true);
   AllowHueShiftCheckBox = Check(page, "Allow hue shift", "the hue may be turned to the colour's");

@@ -18,17 +18,15 @@ int HueChannel(uint16_t t) {
   return 0;
 }
 
-inline int HsbChannel(int p, int s, int v) { return ((256 - (((256 - p) * s) >> 16)) * v) >> 16; }
-
-// HueColor of every hue, packed red | green << 8 | blue << 16.
-const std::array<uint32_t, 65536>& HueTable() {
-  static const auto table = [] {
-    std::array<uint32_t, 65536> t{};
-    for (int h = 0; h < 65536; ++h) t[size_t(h)] = HueColor(uint16_t(h));
-    return t;
-  }();
-  return table;
+// HueChannel without branches, for the per-pixel pass: a table of all hues
+// would not stay in the cache.
+inline int FastHueChannel(int t) {
+  const int rise = t >= 10922 ? 255 : (t * 1530) >> 16;
+  const int fall = t <= 32768 ? 255 : ((43690 - t) * 1530) >> 16;  // negative beyond 43690
+  return std::max(0, std::min(rise, fall));
 }
+
+inline int HsbChannel(int p, int s, int v) { return ((256 - (((256 - p) * s) >> 16)) * v) >> 16; }
 
 // Exact quotients n / m for n < 2^22 and m = 1..255 as (n * r[m]) >> 32,
 // r[m] = ceil(2^32 / m): the error n * (r[m] m - 2^32) / 2^32 stays below
@@ -75,38 +73,30 @@ struct THuePass {
 
   void Row(const uint8_t* in, uint8_t* out, int width) const {
     const uint64_t* rcp = Reciprocals().data();
-    const uint32_t* hues = HueTable().data();
     for (int x = 0; x < width; ++x, in += 3, out += 3) {
       const int b = in[0], g = in[1], r = in[2];
       if (r == g && g == b) {
         out[0] = out[1] = out[2] = Grey[size_t(r)];
         continue;
       }
-      int max, mid, min, base;
-      bool plus;
-      if (g <= r && b <= r) {
-        max = r, base = 0;
-        if (g > b) min = b, mid = g, plus = true;
-        else min = g, mid = b, plus = false;
-      } else if (b <= g) {
-        max = g, base = kGreenHue;
-        if (r > b) min = b, mid = r, plus = false;
-        else min = r, mid = b, plus = true;
-      } else {
-        max = b, base = kBlueHue;
-        if (r > g) min = g, mid = r, plus = true;
-        else min = r, mid = g, plus = false;
-      }
+      // Branch-free ordering: random colours would mispredict every branch.
+      // Ties change only which channel counts as the largest (red before
+      // green before blue), and with it the base and the direction.
+      const int max = std::max(r, std::max(g, b)), min = std::min(r, std::min(g, b));
+      const int mid = r + g + b - max - min;
+      const int maxR = (g <= r) & (b <= r), maxG = (maxR ^ 1) & (b <= g), maxB = (maxR | maxG) ^ 1;
+      const int plus = (maxR & (g > b)) | (maxG & (r <= b)) | (maxB & (r > g));
+      const int base = maxG * kGreenHue + maxB * kBlueHue;
       const int q = int((uint64_t(256 * min) * rcp[max]) >> 32);
       const int d = int((uint64_t(256 * (mid - min)) * rcp[max]) >> 32);
       const int o = int((uint64_t(d * 10923) * rcp[255 - q]) >> 32);  // d 2796288 / s
-      const int h = plus ? base + o : base - o;
+      const int h = base + (2 * plus - 1) * o;
       const int s = Sat[size_t(q)], v = Bri[size_t(max)];
       const int hue = SetHue ? Hue : Mirror ? Hue - h : Hue + h;
-      const uint32_t p = hues[uint16_t(hue)];
-      out[2] = uint8_t(HsbChannel(int(p & 255), s, v) ^ Invert);
-      out[1] = uint8_t(HsbChannel(int((p >> 8) & 255), s, v) ^ Invert);
-      out[0] = uint8_t(HsbChannel(int((p >> 16) & 255), s, v) ^ Invert);
+      const int t = hue & 0xFFFF;
+      out[2] = uint8_t(HsbChannel(FastHueChannel((t + kGreenHue) & 0xFFFF), s, v) ^ Invert);
+      out[1] = uint8_t(HsbChannel(FastHueChannel(t), s, v) ^ Invert);
+      out[0] = uint8_t(HsbChannel(FastHueChannel((t + kBlueHue) & 0xFFFF), s, v) ^ Invert);
     }
   }
 };

@@ -53,11 +53,25 @@ struct TGreyWeights {
   int Grey(const uint8_t* p) const { return (B[p[0]] + G[p[1]] + R[p[2]]) >> 8; }
 };
 
-// result := source through the tables (one pass).
+// result := source through the tables (one pass). Four pixels at a time
+// leave as three 32-bit words: byte stores would be the bottleneck.
 void LookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
   MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) {
     const uint8_t *tb = lut.Table[0], *tg = lut.Table[1], *tr = lut.Table[2];
-    for (int x = 0; x < 3 * w; x += 3) {
+    const int n = 3 * w;
+    int x = 0;
+    for (; x + 12 <= n; x += 12) {
+      const uint32_t w0 = uint32_t(tb[in[x]]) | uint32_t(tg[in[x + 1]]) << 8 | uint32_t(tr[in[x + 2]]) << 16 |
+                          uint32_t(tb[in[x + 3]]) << 24;
+      const uint32_t w1 = uint32_t(tg[in[x + 4]]) | uint32_t(tr[in[x + 5]]) << 8 | uint32_t(tb[in[x + 6]]) << 16 |
+                          uint32_t(tg[in[x + 7]]) << 24;
+      const uint32_t w2 = uint32_t(tr[in[x + 8]]) | uint32_t(tb[in[x + 9]]) << 8 | uint32_t(tg[in[x + 10]]) << 16 |
+                          uint32_t(tr[in[x + 11]]) << 24;
+      std::memcpy(out + x, &w0, 4);
+      std::memcpy(out + x + 4, &w1, 4);
+      std::memcpy(out + x + 8, &w2, 4);
+    }
+    for (; x < n; x += 3) {
       out[x] = tb[in[x]];
       out[x + 1] = tg[in[x + 1]];
       out[x + 2] = tr[in[x + 2]];
