@@ -1,7 +1,6 @@
 #include "tools/color/hsb.h"
 
 #include <algorithm>
-#include <array>
 
 #include "tools/color/rowpass.h"
 
@@ -28,37 +27,21 @@ inline int FastHueChannel(int t) {
 
 inline int HsbChannel(int p, int s, int v) { return ((256 - (((256 - p) * s) >> 16)) * v) >> 16; }
 
-// Exact quotients n / m for n < 2^22 and m = 1..255 as (n * r[m]) >> 32,
-// r[m] = ceil(2^32 / m): the error n * (r[m] m - 2^32) / 2^32 stays below
-// n m / 2^32 < 1/m for such n, so the floor is never off (the tests compare
-// every colour with RgbToHsb).
-const std::array<uint64_t, 256>& Reciprocals() {
-  static const auto table = [] {
-    std::array<uint64_t, 256> r{};
-    for (uint64_t m = 1; m < 256; ++m) r[m] = ((uint64_t(1) << 32) + m - 1) / m;
-    return r;
-  }();
-  return table;
-}
-
 // The adjustment of one picture: saturation and brightness by table (a
 // conversion yields s = 65280 - 256 q for q = 0..254, or 0 for grey, and
-// v = 256 max), the hue by offset and direction.
+// v = 256 max), the hue by offset and direction: new hue = (Hue + Turn h)
+// mod 65536 with Turn 1, -1 (mirror) or 0 (SetHue).
 struct THuePass {
-  std::array<uint16_t, 255> Sat{};   // new s by q
-  std::array<uint16_t, 256> Bri{};   // new v by the largest channel
-  std::array<uint8_t, 256> Grey{};   // the output channel of a grey pixel by its value
-  int Hue = 0;                        // offset, or the hue itself
-  bool SetHue = false, Mirror = false;
-  uint8_t Invert = 0;                 // 0 or 255, xor-ed into every channel
+  int32_t Sat[256] = {};  // new s by q (255: unused)
+  int32_t Bri[256] = {};  // new v by the largest channel
+  int Hue = 0, Turn = 1;
+  int Invert = 0;  // 0 or 255, xor-ed into every channel
 
-  THuePass(const THueAdjust& a) : Hue(a.Hue), SetHue(a.SetHue), Mirror(a.Mirror), Invert(a.Invert ? 255 : 0) {
+  explicit THuePass(const THueAdjust& a)
+      : Hue(a.Hue), Turn(a.SetHue ? 0 : a.Mirror ? -1 : 1), Invert(a.Invert ? 255 : 0) {
     const int sat = std::clamp(a.Sat, -1024, 1024), bri = std::clamp(a.Bri, -1024, 1024);
-    for (int q = 0; q < 255; ++q) Sat[size_t(q)] = uint16_t(AdjustSaturation(65280 - 256 * q, sat));
-    for (int m = 0; m < 256; ++m) {
-      Bri[size_t(m)] = uint16_t(AdjustBrightness(256 * m, bri));
-      Grey[size_t(m)] = uint8_t((Bri[size_t(m)] >> 8) ^ Invert);
-    }
+    for (int q = 0; q < 255; ++q) Sat[q] = AdjustSaturation(65280 - 256 * q, sat);
+    for (int m = 0; m < 256; ++m) Bri[m] = AdjustBrightness(256 * m, bri);
   }
   static int AdjustSaturation(int s, int sat) {
     if (sat > 0) return s < 65536 - 64 * sat ? s * 1024 / (1024 - sat) : 65535;
@@ -70,36 +53,55 @@ struct THuePass {
     if (bri < 0) return v + ((bri * v) >> 10);
     return v;
   }
-
-  void Row(const uint8_t* in, uint8_t* out, int width) const {
-    const uint64_t* rcp = Reciprocals().data();
-    for (int x = 0; x < width; ++x, in += 3, out += 3) {
-      const int b = in[0], g = in[1], r = in[2];
-      if (r == g && g == b) {
-        out[0] = out[1] = out[2] = Grey[size_t(r)];
-        continue;
-      }
-      // Branch-free ordering: random colours would mispredict every branch.
-      // Ties change only which channel counts as the largest (red before
-      // green before blue), and with it the base and the direction.
-      const int max = std::max(r, std::max(g, b)), min = std::min(r, std::min(g, b));
-      const int mid = r + g + b - max - min;
-      const int maxR = (g <= r) & (b <= r), maxG = (maxR ^ 1) & (b <= g), maxB = (maxR | maxG) ^ 1;
-      const int plus = (maxR & (g > b)) | (maxG & (r <= b)) | (maxB & (r > g));
-      const int base = maxG * kGreenHue + maxB * kBlueHue;
-      const int q = int((uint64_t(256 * min) * rcp[max]) >> 32);
-      const int d = int((uint64_t(256 * (mid - min)) * rcp[max]) >> 32);
-      const int o = int((uint64_t(d * 10923) * rcp[255 - q]) >> 32);  // d 2796288 / s
-      const int h = base + (2 * plus - 1) * o;
-      const int s = Sat[size_t(q)], v = Bri[size_t(max)];
-      const int hue = SetHue ? Hue : Mirror ? Hue - h : Hue + h;
-      const int t = hue & 0xFFFF;
-      out[2] = uint8_t(HsbChannel(FastHueChannel((t + kGreenHue) & 0xFFFF), s, v) ^ Invert);
-      out[1] = uint8_t(HsbChannel(FastHueChannel(t), s, v) ^ Invert);
-      out[0] = uint8_t(HsbChannel(FastHueChannel((t + kBlueHue) & 0xFFFF), s, v) ^ Invert);
-    }
-  }
 };
+
+constexpr int kHueBlock = 256;
+
+// One block of up to kHueBlock pixels in two short loops (colour to hue,
+// saturation and brightness; those to colour), every step branch-free:
+// random colours would mispredict each branch.
+//
+// The quotients are exact: 256 min / max and 256 (mid - min) / max have
+// numerators below 2^16 and divisors up to 255, so the float quotient is off
+// by less than 2^-16 while a fraction lies at least 1/255 from the next
+// integer; d 2796288 / s = d 10923 / (255 - q) is taken in double. The tests
+// compare the pass with RgbToHsb / HsbToRgb over millions of colours.
+void HueBlock(const THuePass& pass, const uint8_t* in, uint8_t* out, int n) {
+  int32_t hue[kHueBlock], sat[kHueBlock], bri[kHueBlock];
+  // Locals: stores through out could alias pass as far as the compiler knows.
+  const int turn = pass.Turn, offset = pass.Hue, invert = pass.Invert;
+  const int32_t *satTable = pass.Sat, *briTable = pass.Bri;
+  for (int i = 0; i < n; ++i) {
+    const int b = in[3 * i], g = in[3 * i + 1], r = in[3 * i + 2];
+    const int max = std::max(r, std::max(g, b)), min = std::min(r, std::min(g, b));
+    const int mid = r + g + b - max - min;
+    // Ties decide which channel counts as the largest (red before green
+    // before blue), and with it the base and the direction.
+    const int maxR = (g <= r) & (b <= r), maxG = (maxR ^ 1) & (b <= g), maxB = (maxR | maxG) ^ 1;
+    const int plus = (maxR & (g > b)) | (maxG & (r <= b)) | (maxB & (r > g));
+    const int base = maxG * kGreenHue + maxB * kBlueHue;
+    const float m = float(std::max(max, 1));
+    const int q = int(float(256 * min) / m), d = int(float(256 * (mid - min)) / m);
+    const int o = int(double(d * 10923) / double(std::max(255 - q, 1)));
+    const int h = base + (2 * plus - 1) * o;
+    // Grey (max = min) has no saturation and no hue.
+    const int saturation = satTable[std::min(q, 254)];
+    sat[i] = max == min ? 0 : saturation;
+    bri[i] = briTable[max];
+    hue[i] = (offset + turn * h) & 0xFFFF;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int t = hue[i], s = sat[i], v = bri[i];
+    out[3 * i + 2] = uint8_t(HsbChannel(FastHueChannel((t + kGreenHue) & 0xFFFF), s, v) ^ invert);
+    out[3 * i + 1] = uint8_t(HsbChannel(FastHueChannel(t), s, v) ^ invert);
+    out[3 * i] = uint8_t(HsbChannel(FastHueChannel((t + kBlueHue) & 0xFFFF), s, v) ^ invert);
+  }
+}
+
+void HueRow(const THuePass& pass, const uint8_t* in, uint8_t* out, int width) {
+  for (int x = 0; x < width; x += kHueBlock)
+    HueBlock(pass, in + 3 * x, out + 3 * x, std::min(kHueBlock, width - x));
+}
 
 }  // namespace
 
@@ -139,7 +141,7 @@ TColor HsbToRgb(THsb hsb) {
 bool AdjustHue(const TDIB& source, TDIB& result, const THueAdjust& a, const ProgressFn& progress) {
   if (source.Empty() || source.BitCount() != 24) return false;
   const THuePass pass(a);
-  MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) { pass.Row(in, out, w); }, progress);
+  MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) { HueRow(pass, in, out, w); }, progress);
   return true;
 }
 
