@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// GCC 12 sees the intrinsics' deliberately undefined upper lanes as
+// uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "tools/color/rowpass.h"
 
 namespace {
@@ -98,8 +105,98 @@ void HueBlock(const THuePass& pass, const uint8_t* in, uint8_t* out, int n) {
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSLY_HAVE_AVX512_HUE 1
+// One output channel of sixteen pixels (HsbChannel of FastHueChannel).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) __m128i HueChannel16(__m512i hue, int shift, __m512i sat,
+                                                                           __m512i bri, __m512i invert) {
+  const __m512i zero = _mm512_setzero_si512(), c255 = _mm512_set1_epi32(255), c256 = _mm512_set1_epi32(256);
+  const __m512i f1530 = _mm512_set1_epi32(1530);
+  const __m512i t = _mm512_and_si512(_mm512_add_epi32(hue, _mm512_set1_epi32(shift)), _mm512_set1_epi32(0xFFFF));
+  __m512i rise = _mm512_srli_epi32(_mm512_mullo_epi32(t, f1530), 16);
+  rise = _mm512_mask_mov_epi32(rise, _mm512_cmpge_epi32_mask(t, _mm512_set1_epi32(10922)), c255);
+  __m512i fall = _mm512_srai_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(_mm512_set1_epi32(43690), t), f1530), 16);
+  fall = _mm512_mask_mov_epi32(fall, _mm512_cmple_epi32_mask(t, _mm512_set1_epi32(32768)), c255);
+  const __m512i p = _mm512_max_epi32(zero, _mm512_min_epi32(rise, fall));
+  const __m512i keep = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(c256, p), sat), 16);
+  const __m512i c = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(c256, keep), bri), 16);
+  return _mm512_cvtepi32_epi8(_mm512_xor_si512(c, invert));
+}
+
+// The same two steps on sixteen pixels at a time with AVX-512 (the
+// quotients as above, so the results are the scalar ones); returns the
+// pixels done, a multiple of 16.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int HueRowAvx512(const THuePass& pass, const uint8_t* in,
+                                                                       uint8_t* out, int width) {
+  alignas(64) uint8_t split[64] = {}, join[64] = {};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) {
+      split[16 * c + i] = uint8_t(3 * i + c);  // channel c of pixel i to byte 16 c + i
+      join[3 * i + c] = uint8_t(16 * c + i);   // and back
+    }
+  const __m512i splitIdx = _mm512_load_si512(split), joinIdx = _mm512_load_si512(join);
+  const __m512i c255 = _mm512_set1_epi32(255), mask16 = _mm512_set1_epi32(0xFFFF);
+  const __m512i offset = _mm512_set1_epi32(pass.Hue), turn = _mm512_set1_epi32(pass.Turn);
+  const __m512i invert = _mm512_set1_epi32(pass.Invert);
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    // 48 bytes exactly, as 32 + 16: nothing is read beyond the row.
+    const __m512i bytes = _mm512_inserti32x4(
+        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * x))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 32)), 2);
+    const __m512i raw = _mm512_permutexvar_epi8(splitIdx, bytes);
+    const __m512i b = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(raw));
+    const __m512i g = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 1));
+    const __m512i r = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 2));
+    const __m512i mx = _mm512_max_epi32(r, _mm512_max_epi32(g, b)), mn = _mm512_min_epi32(r, _mm512_min_epi32(g, b));
+    const __m512i mid = _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(r, g), b), mx), mn);
+    const __mmask16 maxR = _mm512_cmple_epi32_mask(g, r) & _mm512_cmple_epi32_mask(b, r);
+    const __mmask16 maxG = __mmask16(~maxR) & _mm512_cmple_epi32_mask(b, g);
+    const __mmask16 maxB = __mmask16(~(maxR | maxG));
+    const __mmask16 plus = (maxR & _mm512_cmpgt_epi32_mask(g, b)) | (maxG & _mm512_cmple_epi32_mask(r, b)) |
+                           (maxB & _mm512_cmpgt_epi32_mask(r, g));
+    __m512i base = _mm512_maskz_mov_epi32(maxG, _mm512_set1_epi32(kGreenHue));
+    base = _mm512_mask_mov_epi32(base, maxB, _mm512_set1_epi32(kBlueHue));
+    const __m512 m = _mm512_cvtepi32_ps(_mm512_max_epi32(mx, _mm512_set1_epi32(1)));
+    const __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(_mm512_slli_epi32(mn, 8)), m));
+    const __m512i d =
+        _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(_mm512_slli_epi32(_mm512_sub_epi32(mid, mn), 8)), m));
+    const __m512i num = _mm512_mullo_epi32(d, _mm512_set1_epi32(10923));
+    const __m512i den = _mm512_max_epi32(_mm512_sub_epi32(c255, q), _mm512_set1_epi32(1));
+    const __m256i oLo = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(num)),
+                                                          _mm512_cvtepi32_pd(_mm512_castsi512_si256(den))));
+    const __m256i oHi = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(num, 1)),
+                                                          _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(den, 1))));
+    const __m512i o = _mm512_inserti64x4(_mm512_castsi256_si512(oLo), oHi, 1);
+    const __m512i h = _mm512_mask_sub_epi32(_mm512_add_epi32(base, o), __mmask16(~plus), base, o);
+    const __mmask16 grey = _mm512_cmpeq_epi32_mask(mx, mn);
+    const __m512i satIdx = _mm512_min_epi32(q, _mm512_set1_epi32(254));
+    const __m512i sat = _mm512_maskz_mov_epi32(__mmask16(~grey), _mm512_i32gather_epi32(satIdx, pass.Sat, 4));
+    const __m512i bri = _mm512_i32gather_epi32(mx, pass.Bri, 4);
+    const __m512i hue = _mm512_and_si512(_mm512_add_epi32(offset, _mm512_mullo_epi32(turn, h)), mask16);
+    __m512i joined = _mm512_castsi128_si512(HueChannel16(hue, kBlueHue, sat, bri, invert));
+    joined = _mm512_inserti32x4(joined, HueChannel16(hue, 0, sat, bri, invert), 1);
+    joined = _mm512_inserti32x4(joined, HueChannel16(hue, kGreenHue, sat, bri, invert), 2);
+    const __m512i packed = _mm512_permutexvar_epi8(joinIdx, joined);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), _mm512_castsi512_si256(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm512_extracti32x4_epi32(packed, 2));
+  }
+  return x;
+}
+
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi");
+  return have;
+}
+#endif
+
 void HueRow(const THuePass& pass, const uint8_t* in, uint8_t* out, int width) {
-  for (int x = 0; x < width; x += kHueBlock)
+  int x = 0;
+#ifdef TESSLY_HAVE_AVX512_HUE
+  if (HaveAvx512()) x = HueRowAvx512(pass, in, out, width);
+#endif
+  for (; x < width; x += kHueBlock)
     HueBlock(pass, in + 3 * x, out + 3 * x, std::min(kHueBlock, width - x));
 }
 

@@ -5,6 +5,13 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// GCC 12 sees the intrinsics' deliberately undefined upper lanes as
+// uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "tools/color/colorops.h"
 #include "tools/color/rowpass.h"
 
@@ -53,13 +60,59 @@ struct TGreyWeights {
   int Grey(const uint8_t* p) const { return (B[p[0]] + G[p[1]] + R[p[2]]) >> 8; }
 };
 
-// result := source through the tables (one pass). Four pixels at a time
-// leave as three 32-bit words: byte stores would be the bottleneck.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSLY_HAVE_VBMI_LOOKUP 1
+// Byte permutes look up 64 bytes at once: each 256-byte table lies in four
+// registers, two two-register permutes cover its halves and the index's
+// top bit picks between them. Pixels interleave the three tables, so each
+// vector takes all three and keeps, lane by lane, its channel's. Returns the
+// bytes done (whole 192-byte periods, three vectors of 64 pixels' worth).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int LookupRowVbmi(const uint8_t* in, uint8_t* out, int n,
+                                                                        const TChannelLookup& lut) {
+  __m512i t[3][4];
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 4; ++j) t[k][j] = _mm512_loadu_si512(lut.Table[k] + 64 * j);
+  // Lanes of channel k in vector v: byte 64 v + i belongs to channel (64 v + i) mod 3.
+  __mmask64 lanes[3][3] = {};
+  for (int v = 0; v < 3; ++v)
+    for (int i = 0; i < 64; ++i) lanes[v][(64 * v + i) % 3] |= __mmask64(1) << i;
+  int x = 0;
+  for (; x + 192 <= n; x += 192)
+    for (int v = 0; v < 3; ++v) {
+      const __m512i idx = _mm512_loadu_si512(in + x + 64 * v);
+      const __mmask64 high = _mm512_movepi8_mask(idx);
+      __m512i r = _mm512_setzero_si512();
+      for (int k = 0; k < 3; ++k) {
+        const __m512i lo = _mm512_permutex2var_epi8(t[k][0], idx, t[k][1]);
+        const __m512i hi = _mm512_permutex2var_epi8(t[k][2], idx, t[k][3]);
+        r = _mm512_mask_mov_epi8(r, lanes[v][k], _mm512_mask_blend_epi8(high, lo, hi));
+      }
+      _mm512_storeu_si512(out + x + 64 * v, r);
+    }
+  return x;
+}
+
+bool HaveVbmi() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi");
+  return have;
+}
+#endif
+
+// result := source through the tables (one pass). Without byte permutes,
+// four pixels at a time leave as three 32-bit words: byte stores would be
+// the bottleneck.
 void LookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
+#ifdef TESSLY_HAVE_VBMI_LOOKUP
+  const bool vbmi = HaveVbmi();
+#endif
   MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) {
     const uint8_t *tb = lut.Table[0], *tg = lut.Table[1], *tr = lut.Table[2];
     const int n = 3 * w;
     int x = 0;
+#ifdef TESSLY_HAVE_VBMI_LOOKUP
+    if (vbmi) x = LookupRowVbmi(in, out, n, lut);
+#endif
     for (; x + 12 <= n; x += 12) {
       const uint32_t w0 = uint32_t(tb[in[x]]) | uint32_t(tg[in[x + 1]]) << 8 | uint32_t(tr[in[x + 2]]) << 16 |
                           uint32_t(tb[in[x + 3]]) << 24;
