@@ -183,18 +183,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int HueRowAvx512(const TH
   }
   return x;
 }
-
-bool HaveAvx512() {
-  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi");
-  return have;
-}
 #endif
 
 void HueRow(const THuePass& pass, const uint8_t* in, uint8_t* out, int width) {
   int x = 0;
 #ifdef TESSLY_HAVE_AVX512_HUE
-  if (HaveAvx512()) x = HueRowAvx512(pass, in, out, width);
+  if (HaveAvx512Vbmi()) x = HueRowAvx512(pass, in, out, width);
 #endif
   for (; x < width; x += kHueBlock)
     HueBlock(pass, in + 3 * x, out + 3 * x, std::min(kHueBlock, width - x));

@@ -51,11 +51,12 @@ uint8_t Clamp255(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 // The grey of the "&Desaturate" weights (blue 3, green 7, red 6) as tables:
 // gray = (kB B + kG G + kR R) / 256.
 struct TGreyWeights {
+  int KB = 0, KG = 0, KR = 0;
   int B[256], G[256], R[256];
   TGreyWeights() {
     const int sum = kDesaturateBlue + kDesaturateGreen + kDesaturateRed;
-    const int kB = kDesaturateBlue * 256 / sum, kG = kDesaturateGreen * 256 / sum, kR = 256 - kB - kG;
-    for (int i = 0; i < 256; ++i) B[i] = kB * i, G[i] = kG * i, R[i] = kR * i;
+    KB = kDesaturateBlue * 256 / sum, KG = kDesaturateGreen * 256 / sum, KR = 256 - KB - KG;
+    for (int i = 0; i < 256; ++i) B[i] = KB * i, G[i] = KG * i, R[i] = KR * i;
   }
   int Grey(const uint8_t* p) const { return (B[p[0]] + G[p[1]] + R[p[2]]) >> 8; }
 };
@@ -92,10 +93,49 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int LookupRowVbmi(const u
   return x;
 }
 
-bool HaveVbmi() {
-  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi");
-  return have;
+// The grey of sixteen pixels at a time, then its entry of each table: the
+// three channels are taken apart and put together again by byte permutes.
+// Returns the pixels done, a multiple of 16.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int GreyLookupRowVbmi(const uint8_t* in, uint8_t* out,
+                                                                            int width, const TChannelLookup& lut,
+                                                                            const TGreyWeights& grey) {
+  alignas(64) uint8_t split[64] = {}, join[64] = {};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) {
+      split[16 * c + i] = uint8_t(3 * i + c);  // channel c of pixel i to byte 16 c + i
+      join[3 * i + c] = uint8_t(16 * c + i);   // and back
+    }
+  const __m512i splitIdx = _mm512_load_si512(split), joinIdx = _mm512_load_si512(join);
+  __m512i t[3][4];
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 4; ++j) t[k][j] = _mm512_loadu_si512(lut.Table[k] + 64 * j);
+  const __m512i kB = _mm512_set1_epi32(grey.KB), kG = _mm512_set1_epi32(grey.KG), kR = _mm512_set1_epi32(grey.KR);
+  const __mmask64 group[3] = {0xFFFFull, 0xFFFFull << 16, 0xFFFFull << 32};
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m512i bytes = _mm512_inserti32x4(
+        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * x))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 32)), 2);
+    const __m512i raw = _mm512_permutexvar_epi8(splitIdx, bytes);
+    const __m512i b = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(raw));
+    const __m512i g = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 1));
+    const __m512i r = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 2));
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(b, kB), _mm512_mullo_epi32(g, kG)),
+                                         _mm512_mullo_epi32(r, kR));
+    // The sixteen greys in each of the three 16-byte groups.
+    const __m512i idx = _mm512_broadcast_i32x4(_mm512_cvtepi32_epi8(_mm512_srli_epi32(sum, 8)));
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    __m512i looked = _mm512_setzero_si512();
+    for (int k = 0; k < 3; ++k) {
+      const __m512i lo = _mm512_permutex2var_epi8(t[k][0], idx, t[k][1]);
+      const __m512i hi = _mm512_permutex2var_epi8(t[k][2], idx, t[k][3]);
+      looked = _mm512_mask_mov_epi8(looked, group[k], _mm512_mask_blend_epi8(high, lo, hi));
+    }
+    const __m512i packed = _mm512_permutexvar_epi8(joinIdx, looked);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), _mm512_castsi512_si256(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm512_extracti32x4_epi32(packed, 2));
+  }
+  return x;
 }
 #endif
 
@@ -104,7 +144,7 @@ bool HaveVbmi() {
 // the bottleneck.
 void LookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
 #ifdef TESSLY_HAVE_VBMI_LOOKUP
-  const bool vbmi = HaveVbmi();
+  const bool vbmi = HaveAvx512Vbmi();
 #endif
   MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) {
     const uint8_t *tb = lut.Table[0], *tg = lut.Table[1], *tr = lut.Table[2];
@@ -136,8 +176,15 @@ void LookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
 // through the tables: desaturation and lookup in one pass.
 void GreyLookupInto(const TDIB& source, TDIB& result, const TChannelLookup& lut) {
   const TGreyWeights grey;
+#ifdef TESSLY_HAVE_VBMI_LOOKUP
+  const bool vbmi = HaveAvx512Vbmi();
+#endif
   MapRows(source, result, [&](const uint8_t* in, uint8_t* out, int w) {
-    for (int x = 0; x < 3 * w; x += 3) {
+    int x = 0;
+#ifdef TESSLY_HAVE_VBMI_LOOKUP
+    if (vbmi) x = 3 * GreyLookupRowVbmi(in, out, w, lut, grey);
+#endif
+    for (; x < 3 * w; x += 3) {
       const int g = grey.Grey(in + x);
       out[x] = lut.Table[0][g];
       out[x + 1] = lut.Table[1][g];

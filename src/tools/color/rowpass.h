@@ -6,6 +6,18 @@
 #include "common/parallel.h"
 #include "tools/color/result.h"
 
+// Whether the processor has the AVX-512 byte permutes the colour passes use
+// (results are the same either way).
+inline bool HaveAvx512Vbmi() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi");
+  return have;
+#else
+  return false;
+#endif
+}
+
 // fn(in, out, width) for every row; progress as ParallelRowsWithProgress.
 template <typename RowFn>
 void MapRows(const TDIB& source, TDIB& result, RowFn&& fn, const ProgressFn& progress = {}) {

@@ -329,3 +329,29 @@ TEST(Recolor, SharedSourceStaysUntouched) {
     ASSERT_EQ(test_pictures::Difference(source, keep), "") << kRecolorModeNames[mode];
   }
 }
+
+TEST(Recolor, WidePicturesMatchThePixelDefinition) {
+  // Wide enough for the vector paths, with a ragged end.
+  const TDIB source = test_pictures::Noise(301, 5, 12);
+  TRecolorParams colorize;
+  colorize.Mode = rmColorize, colorize.ColorizeColor = RGB(200, 60, 90);
+  TRecolorParams rgb;
+  rgb.Mode = rmRgbCmy, rgb.Offsets[0] = 40, rgb.Offsets[1] = -70, rgb.Offsets[2] = 5;
+  for (const TRecolorParams& p : {colorize, rgb}) {
+    const TChannelLookup lut = p.Mode == rmColorize ? ColorizeLookup(p.ColorizeColor, p.ColorizeType)
+                                                    : RgbCmyLookup(p.Offsets, p.Cmy);
+    TDIB result;
+    ComputeRecolor(source, p, result);
+    for (int y = 0; y < source.Height(); ++y)
+      for (int x = 0; x < source.Width(); ++x) {
+        const uint8_t* s = source.ConstScanLine(y) + 3 * x;
+        // Grey of the menu's weights: kB 48, kG 112, kR 96.
+        const int grey = (48 * s[0] + 112 * s[1] + 96 * s[2]) >> 8;
+        const TColor expected =
+            p.Mode == rmColorize
+                ? RGB(lut.Table[2][grey], lut.Table[1][grey], lut.Table[0][grey])
+                : RGB(lut.Table[2][s[2]], lut.Table[1][s[1]], lut.Table[0][s[0]]);
+        ASSERT_EQ(Hex(result.GetPixel(x, y)), Hex(expected)) << kRecolorModeNames[p.Mode] << " at " << x << ", " << y;
+      }
+  }
+}
