@@ -86,6 +86,8 @@ void TSmartToolForm::BeginPreview() {
   previewStart_ = Clock().elapsed();
 }
 
+void TSmartToolForm::RestartPreviewClock() { previewStart_ = Clock().elapsed(); }
+
 void TSmartToolForm::EndPreview(bool computed) {
   if (computed) ShowResult();
   frame_->LastPreviewDuration = int(Clock().elapsed() - previewStart_);
