@@ -162,9 +162,8 @@ int RunGenerator(const TCliArgs& args, int type) {
   }
   TNoiseBuffer noise;
   GeneratorNoise(p, source.Width(), source.Height(), noise);
-  TDIB result;
-  ComposeTexture(source, noise, gradient, p, result);
-  return CliSavePicture(args.Positional[0], result);
+  ComposeTexture(source, noise, gradient, p, source);
+  return CliSavePicture(args.Positional[0], source);
 }
 
 TCliCommand GeneratorCommand(int type, const char* name, const char* summary) {

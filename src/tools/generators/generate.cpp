@@ -192,14 +192,22 @@ class TTextureMapper {
   uint32_t twist_ = 0;
 };
 
+// d as a w x h picture of that depth: its own pixels when it has them alone
+// at that size (a preview recomputed into the same result), else new ones,
+// so repeated previews do not fault in fresh pages every time.
+void PrepareOutput(TDIB& d, int w, int h, int bits) {
+  if (d.Width() == w && d.Height() == h && d.BitCount() == bits && !d.IsShared() && !d.Empty()) return;
+  d = TDIB(w, h, bits);
+}
+
 }  // namespace
 
 void MapTexture(const TNoiseBuffer& noise, const TGeneratorParams& p, const TTexturePalette& palette,
                 TDIB& texture) {
-  TDIB out(noise.Width, noise.Height, 32);
+  PrepareOutput(texture, noise.Width, noise.Height, 32);
   const TTextureMapper mapper(noise, p, palette);
-  ParallelRows(0, noise.Height, [&](int y) { mapper.Row(y, reinterpret_cast<uint32_t*>(out.ScanLine(y))); });
-  texture = out;
+  ParallelRows(0, noise.Height,
+               [&](int y) { mapper.Row(y, reinterpret_cast<uint32_t*>(texture.ScanLine(y))); });
 }
 
 bool TextureHasRelief(const TGeneratorParams& p) { return p.Relief != 0 || p.ReliefColors != 100; }
@@ -216,13 +224,22 @@ void ComposeTexture(const TDIB& source, const TNoiseBuffer& noise, const TTarnim
     throw std::invalid_argument("the noise does not match the picture's size");
   if (progress) progress(0.0);
   const int w = source.Width(), h = source.Height();
-  TDIB out(w, h, 24);
   if (source.Empty()) {
-    result = out;
+    result = TDIB(w, h, 24);
     return;
   }
-  TDIB base(source);
-  if (base.BitCount() != 24) base.SetBitCount(24);
+  // The result may be the source itself (a new picture painted over): then
+  // the rows are blended where they are. Otherwise a second reference keeps
+  // the source's pixels when the result shares them.
+  const bool inPlace = &result == &source && source.BitCount() == 24;
+  TDIB base = inPlace ? TDIB() : source;
+  if (!inPlace) {
+    if (base.BitCount() != 24) base.SetBitCount(24);
+    PrepareOutput(result, w, h, 24);
+  } else {
+    result.MakeUnique();  // before the threads write their rows
+  }
+  TDIB& out = result;
   TTexturePalette palette;
   TexturePalette(gradient, p.Transparence, palette);
   const int mode = std::clamp(p.Mode, 0, kBlendModeCount - 1);
@@ -233,7 +250,7 @@ void ComposeTexture(const TDIB& source, const TNoiseBuffer& noise, const TTarnim
     AddTextureRelief(texture, p);
     ParallelRowsWithProgress(0, h, progress, [&](int y) {
       uint8_t* d = out.ScanLine(y);
-      std::copy_n(base.ConstScanLine(y), rowBytes, d);
+      if (!inPlace) std::copy_n(base.ConstScanLine(y), rowBytes, d);
       BlendRow32(mode, texture.ConstScanLine(y), d, w, 256);
     });
   } else {
@@ -245,10 +262,9 @@ void ComposeTexture(const TDIB& source, const TNoiseBuffer& noise, const TTarnim
       std::vector<uint32_t>& row = scratch.Get(size_t(w));
       mapper.Row(y, row.data());
       uint8_t* d = out.ScanLine(y);
-      std::copy_n(base.ConstScanLine(y), rowBytes, d);
+      if (!inPlace) std::copy_n(base.ConstScanLine(y), rowBytes, d);
       BlendRow32(mode, reinterpret_cast<const uint8_t*>(row.data()), d, w, 256);
     });
   }
   if (progress) progress(1.0);
-  result = out;
 }

@@ -104,7 +104,8 @@ bool TextureHasRelief(const TGeneratorParams& p);
 void AddTextureRelief(TDIB& texture, const TGeneratorParams& p);
 
 // result := source (24 bits) with the texture of the noise blended on in
-// mode p.Mode, each texture pixel weighted by its alpha. The noise must
+// mode p.Mode, each texture pixel weighted by its alpha. result may be the
+// source itself (painted over in place). The noise must
 // have the source's size (std::invalid_argument otherwise).
 void ComposeTexture(const TDIB& source, const TNoiseBuffer& noise, const TTarnimCustomColorGradient& gradient,
                     const TGeneratorParams& p, TDIB& result, const ProgressFn& progress = {});

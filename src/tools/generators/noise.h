@@ -8,6 +8,9 @@
 // Values are 16-bit unsigned, centred on 32768. All arithmetic is integer;
 // the only floating step is the octave weight.
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "common/types.h"
@@ -30,11 +33,34 @@ inline uint16_t CosineLerp(uint16_t u, uint16_t v, int t) {
 // exp(exponent ln base) in extended precision, returned in single precision.
 float NoisePower(float base, float exponent);
 
+// An allocator whose vectors leave new elements uninitialised: the noise
+// writes every value itself, on the threads that compute them, so a large
+// buffer is not filled (and paged in) twice on one thread.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = TUninitialisedAllocator<U>;
+  };
+  TUninitialisedAllocator() = default;
+  template <typename U>
+  TUninitialisedAllocator(const TUninitialisedAllocator<U>&) noexcept {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TNoiseValues = std::vector<uint16_t, TUninitialisedAllocator<uint16_t>>;
+
 // The noise field of a generator: Width x Height values 0..65535, row by
 // row from the top.
 struct TNoiseBuffer {
   int Width = 0, Height = 0;
-  std::vector<uint16_t> Values;
+  TNoiseValues Values;
 
   bool Empty() const { return Values.empty(); }
   void Clear() {

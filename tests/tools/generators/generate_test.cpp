@@ -189,6 +189,11 @@ TEST(Generators, ComposeBlendsTheTextureByItsAlpha) {
       MapTexture(noise, p, palette, texture);
       expected.DrawBlended(texture, 0, 0, mode, 256);
       EXPECT_EQ(Difference(result, expected), "") << "mode " << mode << " type " << type;
+      // Painted over in place, the same; the source's other users keep theirs.
+      TDIB inPlace = source;
+      ComposeTexture(inPlace, noise, g, p, inPlace);
+      EXPECT_EQ(Difference(inPlace, expected), "") << "in place, mode " << mode << " type " << type;
+      EXPECT_EQ(Difference(source, test_pictures::Noise(45, 31, 3)), "");
     }
   }
 }

@@ -82,7 +82,7 @@ std::vector<uint16_t> Noise(int w, int h, int a, int b, bool clamped, int k, int
   GenerateNoise(n, a, b, clamped, k, seedY, seedX, p);
   EXPECT_EQ(n.Width, w);
   EXPECT_EQ(n.Height, h);
-  return n.Values;
+  return std::vector<uint16_t>(n.Values.begin(), n.Values.end());
 }
 
 TEST(GenerateNoise, MatchesThePixelByPixelDefinition) {
