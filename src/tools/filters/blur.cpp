@@ -403,8 +403,37 @@ struct TPlaneKernel {
   int OyMin = 0, OyMax = 0, OxMin = 0, OxMax = 0;  // rows and columns spanned (pairs reach OxMax + 1)
 };
 
+// Cells ((line, offset), weight) of a kernel: equal cells summed (exact:
+// every corner's weight was truncated on its own), empty ones dropped, and
+// each cell joined with its neighbour at offset + 1 into one pair step:
+// (line, offset, pair weights).
+using TCell = std::pair<std::pair<int, int>, uint32_t>;
+std::vector<std::tuple<int, int, uint32_t>> PairCells(std::vector<TCell> cells) {
+  std::sort(cells.begin(), cells.end());
+  std::vector<TCell> merged;
+  for (const auto& c : cells) {
+    if (!merged.empty() && merged.back().first == c.first)
+      merged.back().second += c.second;
+    else
+      merged.push_back(c);
+  }
+  std::erase_if(merged, [](const auto& c) { return c.second == 0; });
+  std::vector<std::tuple<int, int, uint32_t>> out;
+  for (size_t i = 0; i < merged.size();) {
+    const auto [line, offset] = merged[i].first;
+    uint32_t second = 0;
+    size_t next = i + 1;
+    if (next < merged.size() && merged[next].first == std::make_pair(line, offset + 1))
+      second = merged[next++].second;
+    // Weights beyond 16 bits cannot occur: all of them together are about 2^15.
+    out.emplace_back(line, offset, PairWeights(int(merged[i].second), int(second)));
+    i = next;
+  }
+  return out;
+}
+
 TPlaneKernel MergeTaps(const std::vector<TMotionTap>& taps) {
-  std::vector<std::pair<std::pair<int, int>, uint32_t>> cells;  // ((oy, ox), weight)
+  std::vector<TCell> cells;  // ((oy, ox), weight)
   for (const TMotionTap& t : taps) {
     const int ox = t.X >> 8, oy = t.V >> 8;
     const TCorners c = CornerWeights(t.F, t.X & 255, t.V & 255);
@@ -413,29 +442,13 @@ TPlaneKernel MergeTaps(const std::vector<TMotionTap>& taps) {
     cells.push_back({{oy + 1, ox}, c.W01});
     cells.push_back({{oy + 1, ox + 1}, c.W11});
   }
-  std::sort(cells.begin(), cells.end());
-  std::vector<std::pair<std::pair<int, int>, uint32_t>> merged;
-  for (const auto& c : cells) {
-    if (!merged.empty() && merged.back().first == c.first)
-      merged.back().second += c.second;
-    else
-      merged.push_back(c);
-  }
-  std::erase_if(merged, [](const auto& c) { return c.second == 0; });
   TPlaneKernel k;
-  for (size_t i = 0; i < merged.size();) {
-    const auto [oy, ox] = merged[i].first;
-    uint32_t second = 0;
-    size_t next = i + 1;
-    if (next < merged.size() && merged[next].first == std::make_pair(oy, ox + 1))
-      second = merged[next++].second;
-    // Weights beyond 16 bits cannot occur: all of them together are about 2^15.
-    k.Steps.push_back({oy, ox, PairWeights(int(merged[i].second), int(second))});
+  for (const auto& [oy, ox, weights] : PairCells(std::move(cells))) {
+    k.Steps.push_back({oy, ox, weights});
     k.OyMin = std::min(k.OyMin, oy);
     k.OyMax = std::max(k.OyMax, oy);
     k.OxMin = std::min(k.OxMin, ox);
     k.OxMax = std::max(k.OxMax, ox);
-    i = next;
   }
   return k;
 }
@@ -571,7 +584,7 @@ void PlaneStrips(const TPlaneKernel& k, bool wrap, const Rows& rows, int w, int 
 // other axis is a plain offset, so each output line is one weighted sum of
 // whole source lines, like the inside: rows of the band in the row case,
 // columns (gathered as lines) in the column case. The sums are the corner
-// weights of the walk, merged exactly as MergeTaps does.
+// weights of the walk, merged by PairCells as for the inside.
 class TEdgeLines {
  public:
   // rowsClamped: outputs are rows p of the picture (lines are rows),
@@ -616,39 +629,20 @@ class TEdgeLines {
   // (line, offset, pair weights of offsets a and a + 1) of output line p.
   std::vector<std::tuple<int, int, uint32_t>> Cells(int p) const {
     const int n = byRows_ ? h_ : w_;
-    std::vector<std::pair<std::pair<int, int>, uint32_t>> cells;  // ((line, offset), weight)
+    std::vector<TCell> cells;  // ((line, offset), weight)
     for (const TMotionTap& t : taps_) {
       const int along = byRows_ ? t.X : t.V;
       const int across = std::clamp(256 * p + (byRows_ ? t.V : t.X), 0, 256 * n - 1);
       const int a = along >> 8, b0 = across >> 8, b1 = std::min(b0 + 1, n - 1);
       const TCorners c = byRows_ ? CornerWeights(t.F, along & 255, across & 255)
                                  : CornerWeights(t.F, across & 255, along & 255);
-      // W10 steps along x, W01 along y.
+      // W10 is the next column, W01 the next row.
       cells.push_back({{b0, a}, c.W00});
       cells.push_back({{b1, a + 1}, c.W11});
-      cells.push_back(byRows_ ? std::pair{std::pair{b0, a + 1}, c.W10} : std::pair{std::pair{b1, a}, c.W10});
-      cells.push_back(byRows_ ? std::pair{std::pair{b1, a}, c.W01} : std::pair{std::pair{b0, a + 1}, c.W01});
+      cells.push_back(byRows_ ? TCell{{b0, a + 1}, c.W10} : TCell{{b1, a}, c.W10});
+      cells.push_back(byRows_ ? TCell{{b1, a}, c.W01} : TCell{{b0, a + 1}, c.W01});
     }
-    std::sort(cells.begin(), cells.end());
-    std::vector<std::pair<std::pair<int, int>, uint32_t>> merged;
-    for (const auto& c : cells) {
-      if (!merged.empty() && merged.back().first == c.first)
-        merged.back().second += c.second;
-      else
-        merged.push_back(c);
-    }
-    std::erase_if(merged, [](const auto& c) { return c.second == 0; });
-    std::vector<std::tuple<int, int, uint32_t>> out;
-    for (size_t i = 0; i < merged.size();) {
-      const auto [b, a] = merged[i].first;
-      uint32_t second = 0;
-      size_t next = i + 1;
-      if (next < merged.size() && merged[next].first == std::make_pair(b, a + 1))
-        second = merged[next++].second;
-      out.emplace_back(b, a, PairWeights(int(merged[i].second), int(second)));
-      i = next;
-    }
-    return out;
+    return PairCells(std::move(cells));
   }
 
   const std::vector<TMotionTap>& taps_;
