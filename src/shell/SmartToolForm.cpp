@@ -180,13 +180,28 @@ void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TSmartToolForm::showEvent(QShowEvent* e) {
-  if (frame_->ToolPositionSet) move(frame_->ToolPosition);
+  // The window manager gives the Image window its title bar only once it
+  // is shown, so the first position is taken from its frame now.
+  const QWidget* image = frame_->ImageWindow();
+  const bool imageShown = image && image->isVisible();
+  if (frame_->ToolPositionInitial && imageShown)
+    frame_->ToolPosition = image->frameGeometry().bottomLeft() + QPoint(0, 1);
+  if (frame_->ToolPositionSet) {
+    // Before its first showing a window has no frame, and the position
+    // lands on its client area, so its title bar would cover what lies
+    // above; the Image window's frame stands in for the one it will get.
+    QPoint at = frame_->ToolPosition;
+    if (frameGeometry() == geometry() && imageShown)
+      at += image->geometry().topLeft() - image->frameGeometry().topLeft();
+    move(at);
+  }
   QWidget::showEvent(e);
 }
 
 void TSmartToolForm::hideEvent(QHideEvent* e) {
   frame_->ToolPosition = pos();
   frame_->ToolPositionSet = true;
+  frame_->ToolPositionInitial = false;
   if (TTarnimWindowSettings* entry = HasApplicationSettings() ? WindowEntry("tools") : nullptr) {
     entry->Position.X = pos().x();
     entry->Position.Y = pos().y();
@@ -388,6 +403,7 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
   frame->ToolPosition =
       QPoint(m.left() - image->frameGeometry().width(), m.top() + image->frameGeometry().height());
   frame->ToolPositionSet = true;
+  frame->ToolPositionInitial = true;
   if (HasApplicationSettings()) {
     TTarnimWindowSettings* entry = WindowEntry("tools");
     if (entry && entry->WasRead) {
@@ -398,6 +414,7 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
       if (y < wa.top()) y = wa.top();
       if (y > wa.bottom() - 100) y = wa.bottom() - 100;
       frame->ToolPosition = QPoint(x, y);
+      frame->ToolPositionInitial = false;
     }
   }
   // The main window snaps to the work area and, outside, to the Image window.

@@ -168,6 +168,9 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   // Where every tool window is shown; updated when one is hidden.
   QPoint ToolPosition;
   bool ToolPositionSet = false;
+  // The position is the first one, worked out before the windows had their
+  // frames: the first tool window shown goes below the Image window's frame.
+  bool ToolPositionInitial = false;
   // Tool windows snap to the Image window, the main window and its view.
   void SnapToolWindow(QWidget* window);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "common/fixed.h"
@@ -402,8 +403,37 @@ struct TPlaneKernel {
   int OyMin = 0, OyMax = 0, OxMin = 0, OxMax = 0;  // rows and columns spanned (pairs reach OxMax + 1)
 };
 
+// Cells ((line, offset), weight) of a kernel: equal cells summed (exact:
+// every corner's weight was truncated on its own), empty ones dropped, and
+// each cell joined with its neighbour at offset + 1 into one pair step:
+// (line, offset, pair weights).
+using TCell = std::pair<std::pair<int, int>, uint32_t>;
+std::vector<std::tuple<int, int, uint32_t>> PairCells(std::vector<TCell> cells) {
+  std::sort(cells.begin(), cells.end());
+  std::vector<TCell> merged;
+  for (const auto& c : cells) {
+    if (!merged.empty() && merged.back().first == c.first)
+      merged.back().second += c.second;
+    else
+      merged.push_back(c);
+  }
+  std::erase_if(merged, [](const auto& c) { return c.second == 0; });
+  std::vector<std::tuple<int, int, uint32_t>> out;
+  for (size_t i = 0; i < merged.size();) {
+    const auto [line, offset] = merged[i].first;
+    uint32_t second = 0;
+    size_t next = i + 1;
+    if (next < merged.size() && merged[next].first == std::make_pair(line, offset + 1))
+      second = merged[next++].second;
+    // Weights beyond 16 bits cannot occur: all of them together are about 2^15.
+    out.emplace_back(line, offset, PairWeights(int(merged[i].second), int(second)));
+    i = next;
+  }
+  return out;
+}
+
 TPlaneKernel MergeTaps(const std::vector<TMotionTap>& taps) {
-  std::vector<std::pair<std::pair<int, int>, uint32_t>> cells;  // ((oy, ox), weight)
+  std::vector<TCell> cells;  // ((oy, ox), weight)
   for (const TMotionTap& t : taps) {
     const int ox = t.X >> 8, oy = t.V >> 8;
     const TCorners c = CornerWeights(t.F, t.X & 255, t.V & 255);
@@ -412,29 +442,13 @@ TPlaneKernel MergeTaps(const std::vector<TMotionTap>& taps) {
     cells.push_back({{oy + 1, ox}, c.W01});
     cells.push_back({{oy + 1, ox + 1}, c.W11});
   }
-  std::sort(cells.begin(), cells.end());
-  std::vector<std::pair<std::pair<int, int>, uint32_t>> merged;
-  for (const auto& c : cells) {
-    if (!merged.empty() && merged.back().first == c.first)
-      merged.back().second += c.second;
-    else
-      merged.push_back(c);
-  }
-  std::erase_if(merged, [](const auto& c) { return c.second == 0; });
   TPlaneKernel k;
-  for (size_t i = 0; i < merged.size();) {
-    const auto [oy, ox] = merged[i].first;
-    uint32_t second = 0;
-    size_t next = i + 1;
-    if (next < merged.size() && merged[next].first == std::make_pair(oy, ox + 1))
-      second = merged[next++].second;
-    // Weights beyond 16 bits cannot occur: all of them together are about 2^15.
-    k.Steps.push_back({oy, ox, PairWeights(int(merged[i].second), int(second))});
+  for (const auto& [oy, ox, weights] : PairCells(std::move(cells))) {
+    k.Steps.push_back({oy, ox, weights});
     k.OyMin = std::min(k.OyMin, oy);
     k.OyMax = std::max(k.OyMax, oy);
     k.OxMin = std::min(k.OxMin, ox);
     k.OxMax = std::max(k.OxMax, ox);
-    i = next;
   }
   return k;
 }
@@ -563,6 +577,82 @@ void PlaneStrips(const TPlaneKernel& k, bool wrap, const Rows& rows, int w, int 
   });
 }
 
+// The pixels near the edges without wrap-around, where positions are
+// clamped along one axis only: the top and bottom bands (rows clamped) and
+// the left and right ones (columns clamped), each outside the corners.
+// There the clamped taps fall on absolute lines of the picture and the
+// other axis is a plain offset, so each output line is one weighted sum of
+// whole source lines, like the inside: rows of the band in the row case,
+// columns (gathered as lines) in the column case. The sums are the corner
+// weights of the walk, merged by PairCells as for the inside.
+class TEdgeLines {
+ public:
+  // rowsClamped: outputs are rows p of the picture (lines are rows),
+  // else columns p (lines are columns); n is the size across the lines.
+  TEdgeLines(const std::vector<TMotionTap>& taps, const Rows& rows, int w, int h, bool rowsClamped)
+      : taps_(taps), rows_(rows), w_(w), h_(h), byRows_(rowsClamped) {}
+
+  // Output line p over positions u0..u1 along it into out (3 bytes each).
+  // The lines it reads must have been made with MakeLines.
+  void Line(int p, int u0, int u1, uint8_t* out) const {
+    std::vector<TPairStep> steps;
+    for (const auto& [b, a, weights] : Cells(p)) {
+      steps.push_back({lines_[size_t(b - first_)].data() + 3 * (kPad + u0 + a), weights});
+    }
+    SumPairs(steps.data(), int(steps.size()), 3 * (u1 - u0 + 1), 0, out);
+  }
+
+  // The pairs of every line that outputs p0..p1 read.
+  void MakeLines(int p0, int p1) {
+    int lo = INT32_MAX, hi = INT32_MIN;
+    for (int p : {p0, p1})
+      for (const auto& c : Cells(p)) lo = std::min(lo, std::get<0>(c)), hi = std::max(hi, std::get<0>(c));
+    first_ = lo;
+    lines_.assign(size_t(hi - lo + 1), {});
+    const int len = byRows_ ? w_ : h_;
+    ParallelRows(lo, hi + 1, [&](int b) {
+      std::vector<uint8_t> bytes(3 * size_t(len + 2 * kPad));
+      for (int u = -kPad; u < len + kPad; ++u) {
+        const int v = std::clamp(u, 0, len - 1);
+        const uint8_t* s = byRows_ ? rows_[size_t(b)] + 3 * v : rows_[size_t(v)] + 3 * b;
+        std::memcpy(&bytes[3 * size_t(u + kPad)], s, 3);
+      }
+      std::vector<uint32_t>& pairs = lines_[size_t(b - lo)];
+      pairs.resize(bytes.size() - 3);
+      MakePairs(bytes.data(), 3, int(pairs.size()), pairs.data());
+    });
+  }
+
+ private:
+  static constexpr int kPad = 2;  // pixels repeated beyond each end of a line
+
+  // (line, offset, pair weights of offsets a and a + 1) of output line p.
+  std::vector<std::tuple<int, int, uint32_t>> Cells(int p) const {
+    const int n = byRows_ ? h_ : w_;
+    std::vector<TCell> cells;  // ((line, offset), weight)
+    for (const TMotionTap& t : taps_) {
+      const int along = byRows_ ? t.X : t.V;
+      const int across = std::clamp(256 * p + (byRows_ ? t.V : t.X), 0, 256 * n - 1);
+      const int a = along >> 8, b0 = across >> 8, b1 = std::min(b0 + 1, n - 1);
+      const TCorners c = byRows_ ? CornerWeights(t.F, along & 255, across & 255)
+                                 : CornerWeights(t.F, across & 255, along & 255);
+      // W10 is the next column, W01 the next row.
+      cells.push_back({{b0, a}, c.W00});
+      cells.push_back({{b1, a + 1}, c.W11});
+      cells.push_back(byRows_ ? TCell{{b0, a + 1}, c.W10} : TCell{{b1, a}, c.W10});
+      cells.push_back(byRows_ ? TCell{{b1, a}, c.W01} : TCell{{b0, a + 1}, c.W01});
+    }
+    return PairCells(std::move(cells));
+  }
+
+  const std::vector<TMotionTap>& taps_;
+  const Rows& rows_;
+  int w_, h_;
+  bool byRows_;
+  int first_ = 0;
+  std::vector<std::vector<uint32_t>> lines_;
+};
+
 // The oblique motion blur: the plane kernel where every tap lies inside the
 // picture (everywhere with wrap-around), the taps one by one elsewhere.
 void ObliqueMotion(TDIB& image, bool wrap, const TBlurKernel& kernel, double y, const ProgressFn& progress) {
@@ -598,11 +688,38 @@ void ObliqueMotion(TDIB& image, bool wrap, const TBlurKernel& kernel, double y, 
       if (x < w) f(x, e), e += 3;
     }
   };
+  // Step by step only where both axes may be clamped: everywhere without
+  // an inside, else the corners.
+  auto corner = [&](int x, int row) { return !inside || ((row < yLo || row > yHi) && (x < xLo || x > xHi)); };
   if (!edges.empty())
     ParallelBands(h, Part(progress, 0, 0.1), [&](int r0, int r1) {
       for (int row = r0; row < r1; ++row)
-        forEdges(row, [&](int x, uint8_t* e) { MotionPixel(taps, rows, w, h, wrap, x, row, e); });
+        forEdges(row, [&](int x, uint8_t* e) {
+          if (corner(x, row)) MotionPixel(taps, rows, w, h, wrap, x, row, e);
+        });
     });
+  if (inside && !edges.empty()) {
+    auto edgeAt = [&](int x, int row) {
+      return edges.data() + at[size_t(row)] + 3 * size_t(outsideRow(row) || x < xLo ? x : xLo + x - xHi - 1);
+    };
+    TEdgeLines across(taps, rows, w, h, true);
+    for (auto [p0, p1] : {std::pair{0, yLo - 1}, {yHi + 1, h - 1}}) {
+      if (p0 > p1) continue;
+      across.MakeLines(p0, p1);
+      ParallelRows(p0, p1 + 1, [&](int p) { across.Line(p, xLo, xHi, edgeAt(xLo, p)); });
+    }
+    TEdgeLines down(taps, rows, w, h, false);
+    TThreadScratch<uint8_t> columnScratch;
+    for (auto [p0, p1] : {std::pair{0, xLo - 1}, {xHi + 1, w - 1}}) {
+      if (p0 > p1) continue;
+      down.MakeLines(p0, p1);
+      ParallelRows(p0, p1 + 1, [&](int p) {
+        uint8_t* column = columnScratch.Get(3 * size_t(yHi - yLo + 1)).data();
+        down.Line(p, yLo, yHi, column);
+        for (int row = yLo; row <= yHi; ++row) std::memcpy(edgeAt(p, row), column + 3 * (row - yLo), 3);
+      });
+    }
+  }
   if (inside) PlaneStrips(plane, wrap, rows, w, yLo, yHi + 1, Part(progress, 0.1, 0.9));
   for (int row = 0; row < h && !edges.empty(); ++row)
     forEdges(row, [&](int x, uint8_t* e) { std::memcpy(rows[size_t(row)] + 3 * x, e, 3); });

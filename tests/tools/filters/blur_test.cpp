@@ -289,7 +289,8 @@ TEST(MotionBlur, ObliqueMatchesTheStepByStepWalk) {
       {40, 30, 30, 10, 0, 0, false},   {40, 30, 45, 3.5, 1, 0, false},   {33, 47, 120, 6, 1, 2, true},
       {33, 47, 300, 4, 0, 0, true},    {64, 8, 10, 20, 1, 0, false},     {7, 50, 95, 12, 0, 3, false},
       {1, 20, 60, 5, 1, 0, false},     {20, 1, 150, 5, 0, 0, true},      {90, 70, 0.2, 15, 1, 0, false},
-      {25, 25, 135, 0.5, 0, 1, false}, {1000, 14, 45, 3.5, 1, 0, false}, {900, 40, 160, 6, 0, 0, true}};
+      {25, 25, 135, 0.5, 0, 1, false}, {1000, 14, 45, 3.5, 1, 0, false}, {900, 40, 160, 6, 0, 0, true},
+      {150, 90, 30, 10, 0, 0, false},  {70, 120, 250, 8, 1, 3, true}};
   for (TBlurPath path : {bpScalar, bpAvx512})
     for (auto c : cases)
       for (bool wrap : {false, true}) {
