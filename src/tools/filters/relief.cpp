@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -30,11 +31,15 @@ namespace {
 
 enum TReliefMode { rmSingle, rmGray, rmRgb };
 
+// The row loops are compiled twice, for AVX2 and for any x86-64; the
+// arithmetic is the same.
+#define TESSLY_CLONES __attribute__((target_clones("avx2", "default")))
+
 // The values of one source row in planes (one, or three for RGB), padded
 // with the neighbours of its first and last pixel: plane p holds columns
 // -1..W at p * (W + 2).
-void ReadRow(const uint8_t* row, int W, int bpp, TReliefMode mode, int channel, int left, int right,
-             int32_t* planes) {
+TESSLY_CLONES void ReadRow(const uint8_t* row, int W, int bpp, TReliefMode mode, int channel, int left,
+                           int right, int32_t* planes) {
   const int stride = W + 2;
   auto put = [&](int i, int x) {
     const uint8_t* p = row + size_t(x) * bpp;
@@ -68,14 +73,15 @@ void ReadRow(const uint8_t* row, int W, int bpp, TReliefMode mode, int channel, 
 }
 
 // out[x] := 128 + (clamp(sum) >> 8) of the kernel over three padded rows.
-void ReliefRow(const TReliefKernel& k, const int32_t* up, const int32_t* mid, const int32_t* down, int W,
-               bool bothSides, uint8_t* out) {
-  const int32_t k00 = k.At(-1, -1), k10 = k.At(0, -1), k20 = k.At(1, -1);
-  const int32_t k01 = k.At(-1, 0), k11 = k.At(0, 0), k21 = k.At(1, 0);
-  const int32_t k02 = k.At(-1, 1), k12 = k.At(0, 1), k22 = k.At(1, 1);
+// The kernel is antisymmetric with a zero centre, K(-d) = -K(d), so the sum
+// is taken over the four tap pairs as K(-d) (v(-d) - v(d)), skipping pairs
+// of weight 0: the same integer sum with fewer products.
+TESSLY_CLONES void ReliefRow(const TReliefKernel& k, const int32_t* up, const int32_t* mid,
+                             const int32_t* down, int W, bool bothSides, uint8_t* out) {
+  const int32_t cx = k.At(-1, 0), cy = k.At(0, -1), cd = k.At(-1, -1), ca = k.At(1, -1);
   for (int x = 0; x < W; ++x) {
-    int32_t s = k00 * up[x] + k10 * up[x + 1] + k20 * up[x + 2] + k01 * mid[x] + k11 * mid[x + 1] +
-                k21 * mid[x + 2] + k02 * down[x] + k12 * down[x + 1] + k22 * down[x + 2];
+    int32_t s = cx * (mid[x] - mid[x + 2]) + cy * (up[x + 1] - down[x + 1]) + cd * (up[x] - down[x + 2]) +
+                ca * (up[x + 2] - down[x]);
     if (bothSides) s = s < 0 ? -s : s;
     s = s < -32768 ? -32768 : (s > 32512 ? 32512 : s);
     out[x] = uint8_t(128 + (s >> 8));
@@ -127,7 +133,18 @@ void ReliefImage(const TDIB& source, TDIB& dest, bool bothSides, bool wrap, int 
           d[x * bpp + 2] = out[size_t(2 * W + x)];
         }
       } else {
-        for (int x = 0; x < W; ++x) d[x * bpp] = d[x * bpp + 1] = d[x * bpp + 2] = out[size_t(x)];
+        // One 4-byte store per pixel, the next pixel's store mending the
+        // fourth byte; the last pixel is written byte by byte so that
+        // nothing beyond the row is touched.
+        if (bpp == 3) {
+          for (int x = 0; x + 1 < W; ++x) {
+            const uint32_t v = out[size_t(x)] * 0x010101u;
+            std::memcpy(d + 3 * x, &v, 4);
+          }
+          d[3 * (W - 1)] = d[3 * (W - 1) + 1] = d[3 * (W - 1) + 2] = out[size_t(W - 1)];
+        } else {
+          for (int x = 0; x < W; ++x) d[x * bpp] = d[x * bpp + 1] = d[x * bpp + 2] = out[size_t(x)];
+        }
       }
       if (bpp == 4)
         for (int x = 0; x < W; ++x) d[x * 4 + 3] = s[x * 4 + 3];
