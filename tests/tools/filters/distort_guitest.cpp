@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 
 #include "../tool_window_fixture.h"
 #include "shell/widgets/ChannelSelector.h"
@@ -238,6 +239,19 @@ TEST_F(DistortPagesTest, SmallReliefWindowHidesWhenItLosesTheFocus) {
   QEvent change(QEvent::ActivationChange);
   QApplication::sendEvent(&small, &change);
   if (!small.isActiveWindow()) EXPECT_FALSE(small.isVisible());
+}
+
+// Not a check but a measurement (run with --gtest_also_run_disabled_tests):
+// the frames per second the animation reaches on a 1024 x 1024 picture.
+TEST_F(DistortPagesTest, DISABLED_AnimationRateOn1024) {
+  for (int filter : {2, 3}) {
+    auto* wave = Open<TWavePageBase>(filter, Pattern(1024, 1024));
+    ASSERT_TRUE(wave);
+    HoldDown(wave, wave->AnimateButton, false, 3000);
+    std::printf("filter %d: %d frames, %.1f frames per second\n", filter, wave->AnimationFrames(),
+                wave->AnimationRate());
+    Button(filter_, kToolCancelTag)->click();
+  }
 }
 
 int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
