@@ -13,12 +13,14 @@ TBilinearSampler::TBilinearSampler(const TDIB& source, bool wrap)
   for (int y = 0; y < h_; ++y) rows_[size_t(y)] = source.ConstScanLine(y);
 }
 
-void TBilinearSampler::ShiftedRow(int y, int32_t dx, const TColumnShifts& columns, uint8_t* dest) const {
+void TBilinearSampler::ShiftedRow(int y, int32_t dx, const TColumnShifts& columns, uint8_t* dest, int xBegin,
+                                  int xEnd) const {
   const int ox = dx >> 8, fx = dx & 255;
   // Columns x0 = x + ox and x1 = x0 + 1 walk along the row; only their
   // first values need the edge rule, the rest step with it.
-  int x0 = Index(ox, w_), x1 = Index(ox + 1, w_);
-  for (int x = 0; x < w_; ++x, dest += 3) {
+  int x0 = Index(xBegin + ox, w_), x1 = Index(xBegin + ox + 1, w_);
+  dest += 3 * xBegin;
+  for (int x = xBegin; x < xEnd; ++x, dest += 3) {
     int y0, y1;
     if (wrap_) {
       y0 = y + columns.Rows[size_t(x)];

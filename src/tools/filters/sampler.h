@@ -52,8 +52,9 @@ class TBilinearSampler {
 
   // Row y of a picture whose rows are shifted horizontally by dx (1/256
   // pixel, the same for the whole row) and whose columns vertically by
-  // columns: pixel x is the rounded sample at (256 x + dx, 256 y + dy[x]).
-  void ShiftedRow(int y, int32_t dx, const TColumnShifts& columns, uint8_t* dest) const;
+  // columns: pixel x is the rounded sample at (256 x + dx, 256 y + dy[x]),
+  // for x in xBegin..xEnd - 1 (dest is the whole row).
+  void ShiftedRow(int y, int32_t dx, const TColumnShifts& columns, uint8_t* dest, int xBegin, int xEnd) const;
 
  private:
   std::vector<const uint8_t*> rows_;

@@ -125,8 +125,18 @@ void WaveFilter2D(const TDIB& source, TDIB& result, const TWaveTable& table, con
       }
   const TBilinearSampler sampler(source, wrap);
   const TColumnShifts columns(dy, H, wrap);
-  ParallelRowsWithProgress(0, H, progress,
-                           [&](int y) { sampler.ShiftedRow(y, dx[size_t(y)], columns, result.ScanLine(y)); });
+  // Bands of rows, each walked in strips of columns: within a strip the
+  // source rows a row reads lie close to those the row above read, so the
+  // wavy path through the source stays in the cache.
+  constexpr int kBand = 32, kStrip = 256;
+  std::vector<uint8_t*> rows(static_cast<size_t>(H));
+  for (int y = 0; y < H; ++y) rows[size_t(y)] = result.ScanLine(y);
+  ParallelRowsWithProgress(0, (H + kBand - 1) / kBand, progress, [&](int band) {
+    const int y0 = band * kBand, y1 = std::min(H, y0 + kBand);
+    for (int x0 = 0; x0 < W; x0 += kStrip)
+      for (int y = y0; y < y1; ++y)
+        sampler.ShiftedRow(y, dx[size_t(y)], columns, rows[size_t(y)], x0, std::min(W, x0 + kStrip));
+  });
   if (progress) progress(1);
 }
 
