@@ -101,6 +101,24 @@ TEST(ReliefImage, UniformGives128AndThreadsAgree) {
   EXPECT_EQ(Difference(one, two), "");
 }
 
+// With wrap-around the relief commutes with shifting the edges.
+TEST(ReliefImage, CommutesWithShiftingTheEdges) {
+  const TDIB src = Noise(23, 17, 6);
+  auto shift = [](const TDIB& p, int dx, int dy) {
+    TDIB s(p.Width(), p.Height(), 24);
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x)
+        s.SetPixel((x + dx) % p.Width(), (y + dy) % p.Height(), p.GetPixel(x, y));
+    return s;
+  };
+  for (int channel : {kReliefRed, kReliefGray, kReliefRgb}) {
+    TDIB a, b;
+    ReliefImage(shift(src, 5, 11), a, channel == kReliefGray, true, channel, 500, 135);
+    ReliefImage(src, b, channel == kReliefGray, true, channel, 500, 135);
+    EXPECT_EQ(Difference(a, shift(b, 5, 11)), "") << channel;
+  }
+}
+
 TEST(ReliefPage, CombinesReliefWithTheSource) {
   // Uniform: colours 100 and brightness 0 give the source back; colours 0
   // a flat grey of 2 * 128 - 128 = 128 (+ brightness).
