@@ -8,7 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
-class TChannelSelector;
+class TChannelButtons;
 
 class TSpherizePage : public TFilterPage {
  public:
@@ -51,7 +51,7 @@ class TMosaicPage : public TFilterPage {
   TNiceScrollBar *MosaicXNiceScrollBar, *MosaicYNiceScrollBar;
   QCheckBox* MosaicFastCheckBox;
   TNiceScrollBar *MosaicStrengthNiceScrollBar, *MosaicAngleNiceScrollBar;
-  TChannelSelector* MosaicChannelSelector;
+  TChannelButtons* MosaicChannelSelector;
 
  private:
   void MosaicQuickComboBoxChange(int index);

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/widgets/ChannelSelector.h"
+#include "shell/widgets/ChannelButtons.h"
 #include "tools/filters/PageControls.h"
 
 namespace {
@@ -30,7 +30,7 @@ QIcon LinkIcon() {
 TReliefPage::TReliefPage(TFilterAForm* form) : TFilterPage(form, 3) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  ReliefChannelSelector = new TChannelSelector(this, QStringLiteral("Relief channel:"));
+  ReliefChannelSelector = new TChannelButtons(this, QStringLiteral("Relief channel:"));
   layout->addWidget(ReliefChannelSelector);
   ReliefAngleNiceScrollBar = AddSlider(this, layout, kReliefAngle);
   ReliefStrengthNiceScrollBar = AddSlider(this, layout, kReliefIntensity);
@@ -42,7 +42,7 @@ TReliefPage::TReliefPage(TFilterAForm* form) : TFilterPage(form, 3) {
   for (TNiceScrollBar* s : {ReliefAngleNiceScrollBar, ReliefStrengthNiceScrollBar, ReliefTransNiceScrollBar,
                             ReliefBrightnessNiceScrollBar})
     WatchSlider(s);
-  connect(ReliefChannelSelector, &TChannelSelector::Change, this, [this] { Refresh(); });
+  connect(ReliefChannelSelector, &TChannelButtons::Change, this, [this] { Refresh(); });
   connect(ReliefInvertCheckBox, &QCheckBox::clicked, this, [this] { Refresh(); });
   connect(FindEdgeCheckBox, &QCheckBox::clicked, this, [this] {
     // Both sides lit: nothing left to invert.

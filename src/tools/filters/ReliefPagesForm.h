@@ -6,7 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QToolButton;
-class TChannelSelector;
+class TChannelButtons;
 
 class TReliefPage : public TFilterPage {
  public:
@@ -14,7 +14,7 @@ class TReliefPage : public TFilterPage {
   TReliefSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
 
-  TChannelSelector* ReliefChannelSelector;
+  TChannelButtons* ReliefChannelSelector;
   TNiceScrollBar *ReliefAngleNiceScrollBar, *ReliefStrengthNiceScrollBar, *ReliefTransNiceScrollBar,
       *ReliefBrightnessNiceScrollBar;
   QCheckBox *ReliefInvertCheckBox, *FindEdgeCheckBox;

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/widgets/ChannelSelector.h"
+#include "shell/widgets/ChannelButtons.h"
 #include "tools/filters/PageControls.h"
 #include "tools/filters/reliefparams.h"
 
@@ -14,12 +14,12 @@ TSmallReliefForm::TSmallReliefForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Relief"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
-  ReliefChannelSelector = new TChannelSelector(this);
+  ReliefChannelSelector = new TChannelButtons(this);
   layout->addWidget(ReliefChannelSelector);
   AngleNiceScrollBar = AddSlider(this, layout, kSmallReliefAngle);
   ColorsNiceScrollBar = AddSlider(this, layout, kSmallReliefColors);
   setMinimumWidth(200);
-  connect(ReliefChannelSelector, &TChannelSelector::Change, this, &TSmallReliefForm::ChannelChange);
+  connect(ReliefChannelSelector, &TChannelButtons::Change, this, &TSmallReliefForm::ChannelChange);
 }
 
 void TSmallReliefForm::ShowAt(QPoint pos) {

@@ -4,7 +4,7 @@
 // when it loses the focus; the generator listens to its signals.
 #include <QWidget>
 
-class TChannelSelector;
+class TChannelButtons;
 class TNiceScrollBar;
 
 class TSmallReliefForm : public QWidget {
@@ -15,7 +15,7 @@ class TSmallReliefForm : public QWidget {
   // own width when it would leave the screen on the right.
   void ShowAt(QPoint pos);
 
-  TChannelSelector* ReliefChannelSelector;
+  TChannelButtons* ReliefChannelSelector;
   TNiceScrollBar *AngleNiceScrollBar, *ColorsNiceScrollBar;
 
  signals:

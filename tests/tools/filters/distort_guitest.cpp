@@ -19,7 +19,7 @@
 #include <cstdio>
 
 #include "../tool_window_fixture.h"
-#include "shell/widgets/ChannelSelector.h"
+#include "shell/widgets/ChannelButtons.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "tools/filters/DistortPagesForm.h"
 #include "tools/filters/FilterForm.h"

@@ -1,4 +1,4 @@
-#include "shell/widgets/ChannelSelector.h"
+#include "shell/widgets/ChannelButtons.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ QIcon Swatch(int channel) {
 
 }  // namespace
 
-TChannelSelector::TChannelSelector(QWidget* parent, const QString& caption) : QWidget(parent) {
+TChannelButtons::TChannelButtons(QWidget* parent, const QString& caption) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
@@ -53,7 +53,7 @@ TChannelSelector::TChannelSelector(QWidget* parent, const QString& caption) : QW
   });
 }
 
-void TChannelSelector::SetActiveChannel(int channel) {
+void TChannelButtons::SetActiveChannel(int channel) {
   if (channel < 0 || channel > 4 || channel == active_) return;
   active_ = channel;
   buttons_[size_t(channel)]->setChecked(true);

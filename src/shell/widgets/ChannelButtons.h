@@ -8,10 +8,10 @@ class QToolButton;
 
 enum TChannel { ccRed = 0, ccGreen = 1, ccBlue = 2, ccGray = 3, ccRGB = 4 };
 
-class TChannelSelector : public QWidget {
+class TChannelButtons : public QWidget {
   Q_OBJECT
  public:
-  explicit TChannelSelector(QWidget* parent = nullptr, const QString& caption = {});
+  explicit TChannelButtons(QWidget* parent = nullptr, const QString& caption = {});
   int ActiveChannel() const { return active_; }
   // Selects a channel; Change when it differs.
   void SetActiveChannel(int channel);
