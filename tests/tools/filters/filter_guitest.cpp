@@ -109,10 +109,8 @@ TEST_F(FilterWindowTest, EveryMenuEntryOpensItsPage) {
     EXPECT_EQ(filter_->Notebook->currentIndex(), FilterPageTable[size_t(i)]);
     EXPECT_EQ(filter_->FilterComboBox->currentText(), QString::fromUtf8(kFilterNames[size_t(i)]));
     EXPECT_EQ(settings_->Filter.FilterType, i);
-    // Pages still to come change nothing.
-    if (i >= 2) {
-      EXPECT_TRUE(SamePixels(Result(), Source())) << i;
-    }
+    // Every page previews its filter at its defaults.
+    EXPECT_FALSE(SamePixels(Result(), Source())) << i;
     Button(kToolCancelTag)->click();
   }
   EXPECT_EQ(form_->UndoCount(), 0);
