@@ -62,9 +62,11 @@ TEST_F(SeamlessCliTest, SeamCutMatchesTheToolAndRefusesBadValues) {
   ASSERT_TRUE(SeamCut(input_, SeamCutParams{}, expect));
   EXPECT_TRUE(Same(Load("a.bmp"), expect));
 
-  ASSERT_EQ(Run("seam-cut --cut-vert 0 --band 30 --follow-edges 1 --feather 2 " + in + " " + Path("b.bmp")), 0);
+  ASSERT_EQ(Run("seam-cut --cut-vert 0 --band 30 --follow-edges 1 --feather 2 --fade-shading 0 " + in + " " +
+                Path("b.bmp")),
+            0);
   SeamCutParams p;
-  p.CutY = false, p.Band = 30, p.Error = TSeamError::Edges, p.Feather = 2;
+  p.CutY = false, p.Band = 30, p.Error = TSeamError::Edges, p.Feather = 2, p.Shading = false;
   ASSERT_TRUE(SeamCut(input_, p, expect));
   EXPECT_TRUE(Same(Load("b.bmp"), expect));
   EXPECT_EQ(expect.Width(), 53 - 15);

@@ -15,6 +15,7 @@ int RunSeamCut(const TCliArgs& args) {
   p.Band = args.Int("band");
   p.Feather = args.Int("feather");
   p.Error = args.Int("follow-edges") != 0 ? TSeamError::Edges : TSeamError::Color;
+  p.Shading = args.Int("fade-shading") != 0;
   TDIB result;
   SeamCutPaths paths;
   if (!SeamCut(source, p, result, &paths)) {
@@ -40,6 +41,10 @@ const TCliRegistration seamCutReg(
                 "let the cut follow edges: differences count less where the picture has "
                 "contrast (0 or 1)",
                 0, 1, kDefaults.Error == TSeamError::Edges),
+      IntOption("fade-shading",
+                "cross-fade the sides' large-scale differences of brightness and colour, so that only the "
+                "detail is cut (0 or 1)",
+                0, 1, kDefaults.Shading),
       IntOption("feather", "pixels blended on each side of the cut", 0, kSeamCutMaxFeather,
                 kDefaults.Feather)},
      2,

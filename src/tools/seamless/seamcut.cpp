@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/fixed.h"
 #include "common/parallel.h"
 
 bool ComputeSeamCutSizes(int w, int h, const SeamCutParams& p, SeamCutSizes& s) {
@@ -25,22 +26,27 @@ constexpr uint32_t kContrastScale = 16;
 
 inline uint32_t Squared(int d) { return uint32_t(d * d); }
 
-inline uint32_t ColorError(const uint8_t* n, const uint8_t* f) {
-  return Squared(n[0] - f[0]) + Squared(n[1] - f[1]) + Squared(n[2] - f[2]);
-}
+// The shading is averaged over a square of 2 r + 1 pixels, r a quarter of
+// the band: small enough to follow the band's change of shading, large
+// enough to leave the texture's detail to the cut.
+constexpr int kMaxShadingRadius = 16;
+int ShadingRadius(int g) { return std::clamp(g / 4, 1, kMaxShadingRadius); }
 
 inline uint32_t Contrast(const uint8_t* x, const uint8_t* y) {
   return uint32_t(std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]));
 }
 
 // The costs of the g pixel pairs of one line across the band: near and far
-// point at the first pixel of each side, step bytes between band pixels.
+// point at the first pixel of each side, step bytes between band pixels;
+// low (3 per pixel, or null) is the shading difference that the cross-fade
+// of the shading takes away, so only what the cut leaves counts.
 void BandCosts(TSeamError error, const uint8_t* nearp, const uint8_t* farp, ptrdiff_t step, int g,
-               uint32_t* out) {
+               const int16_t* low, uint32_t* out) {
   for (int k = 0; k < g; ++k) {
     const uint8_t* n = nearp + k * step;
     const uint8_t* f = farp + k * step;
-    uint32_t e = ColorError(n, f);
+    uint32_t e = 0;
+    for (int c = 0; c < 3; ++c) e += Squared(n[c] - f[c] - (low ? low[3 * k + c] : 0));
     if (error == TSeamError::Edges && g > 1) {
       // The first band pixel compares with the second: the band is all the
       // two sides are known to share.
@@ -51,48 +57,92 @@ void BandCosts(TSeamError error, const uint8_t* nearp, const uint8_t* farp, ptrd
   }
 }
 
-// Blends the pixels within feather of the cut at k = cut (near weight
-// k - cut + feather + 1 of 2 feather + 1); out, nearp and farp step the
-// same way along the band.
-void FeatherCut(uint8_t* out, ptrdiff_t outStep, const uint8_t* nearp, const uint8_t* farp, ptrdiff_t step,
-                int cut, int g, int feather) {
-  const int d = 2 * feather + 1;
-  for (int k = std::max(0, cut - feather); k < std::min(g, cut + feather); ++k) {
-    const int wn = k - cut + feather + 1, wf = d - wn;
-    const uint8_t* n = nearp + k * step;
-    const uint8_t* f = farp + k * step;
-    uint8_t* o = out + k * outStep;
-    for (int c = 0; c < 3; ++c) o[c] = uint8_t((wn * n[c] + wf * f[c]) / d);
+// The differences near - far of a line of g band pixels, 3 per pixel.
+void BandDifferences(const uint8_t* nearp, const uint8_t* farp, ptrdiff_t step, int g, int16_t* out) {
+  for (int k = 0; k < g; ++k)
+    for (int c = 0; c < 3; ++c) out[3 * k + c] = int16_t(nearp[k * step + c] - farp[k * step + c]);
+}
+
+// The shading of the differences: their box average of radius r over a
+// lines x g band (3 values per pixel), wrapping along the lines and
+// repeating the band's first and last pixel across it; truncated toward 0.
+std::vector<int16_t> Shading(const std::vector<int16_t>& delta, int lines, int g, int r) {
+  const size_t line3 = 3 * size_t(g);
+  // Sums across the band fit 16 bits: (2 r + 1) * 255 for r <= kMaxShadingRadius.
+  std::vector<int16_t> across(delta.size()), low(delta.size());
+  ParallelRows(0, lines, [&](int l) {
+    const int16_t* d = delta.data() + size_t(l) * line3;
+    int16_t* o = across.data() + size_t(l) * line3;
+    for (int k = 0; k < g; ++k)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int j = k - r; j <= k + r; ++j) sum += d[3 * ClampIndex(j, g) + c];
+        o[3 * k + c] = int16_t(sum);
+      }
+  });
+  const int area = (2 * r + 1) * (2 * r + 1);
+  std::vector<int32_t> sum(line3, 0);
+  for (int i = -r; i <= r; ++i) {
+    const int16_t* a = across.data() + size_t(WrapIndex(i, lines)) * line3;
+    for (size_t j = 0; j < line3; ++j) sum[j] += a[j];
+  }
+  for (int l = 0; l < lines; ++l) {
+    int16_t* o = low.data() + size_t(l) * line3;
+    const int16_t* add = across.data() + size_t(WrapIndex(l + r + 1, lines)) * line3;
+    const int16_t* sub = across.data() + size_t(WrapIndex(l - r, lines)) * line3;
+    for (size_t j = 0; j < line3; ++j) {
+      o[j] = int16_t(sum[j] / area);
+      sum[j] += add[j] - sub[j];
+    }
+  }
+  return low;
+}
+
+// Band pixel k of g: the near side from the cut on, the far side before it,
+// blended within feather of the cut (near weight k - cut + feather + 1 of
+// 2 feather + 1). With the shading difference low, the two sides are first
+// moved toward each other by the fade's weights (near k, far g - k), so
+// the shading cross-fades like the fade's while the cut keeps the detail;
+// at the band's ends the correction vanishes and the pixels stay the
+// source's.
+inline void BandPixel(const uint8_t* n, const uint8_t* f, const int16_t* low, int k, int g, int cut,
+                      int feather, uint8_t* o) {
+  const int den = 2 * feather + 1;
+  const int wn = std::clamp(k - cut + feather + 1, 0, den);
+  for (int c = 0; c < 3; ++c) {
+    int nearV = n[c], farV = f[c];
+    if (low) {
+      nearV = std::clamp(nearV - (g - k) * low[c] / g, 0, 255);
+      farV = std::clamp(farV + k * low[c] / g, 0, 255);
+    }
+    o[c] = uint8_t(wn == den ? nearV : (wn == 0 ? farV : (wn * nearV + (den - wn) * farV) / den));
   }
 }
 
-// One row of the horizontally cut picture: a pixels from a source row; the
-// band's first cut pixels come from the far side (source column a + u).
-void CutRow(const uint8_t* src, int a, int g, int cut, int feather, uint8_t* out) {
-  const size_t far = 3 * size_t(a), left = 3 * size_t(cut);
-  std::memcpy(out, src + far, left);
-  std::memcpy(out + left, src + left, far - left);
-  if (feather > 0 && g > 0) FeatherCut(out, 3, src, src + far, 3, cut, g, feather);
+// One row of the horizontally cut picture: a pixels from a source row; low
+// is the row's shading difference (or null).
+void CutRow(const uint8_t* src, int a, int g, int cut, int feather, const int16_t* low, uint8_t* out) {
+  const size_t far = 3 * size_t(a);
+  if (!low && feather == 0) {
+    const size_t left = 3 * size_t(cut);
+    std::memcpy(out, src + far, left);
+    std::memcpy(out + left, src + left, far - left);
+    return;
+  }
+  std::memcpy(out + 3 * size_t(g), src + 3 * size_t(g), far - 3 * size_t(g));
+  for (int k = 0; k < g; ++k)
+    BandPixel(src + 3 * k, src + far + 3 * k, low ? low + 3 * k : nullptr, k, g, cut, feather, out + 3 * k);
 }
 
-// Output row v < g of the vertical cut: per column, the far row (source row
-// b + v of the horizontally cut picture) above the cut, the near row from
-// the cut on, blended within feather of it.
-void CutBandRow(const uint8_t* nearRow, const uint8_t* farRow, const std::vector<int>& cuts, int v, int a,
-                int feather, uint8_t* out) {
-  const int d = 2 * feather + 1;
+// Output row v < g of the vertical cut from the near and far band rows of
+// the horizontally cut picture; low holds the shading per column (g x 3
+// values each) or is null.
+void CutBandRow(const uint8_t* nearRow, const uint8_t* farRow, const std::vector<int>& cuts, int v, int g,
+                int a, int feather, const int16_t* low, uint8_t* out) {
   for (int u = 0; u < a; ++u) {
-    const int wn = std::clamp(v - cuts[size_t(u)] + feather + 1, 0, d), wf = d - wn;
-    const uint8_t* n = nearRow + 3 * size_t(u);
-    const uint8_t* f = farRow + 3 * size_t(u);
-    uint8_t* o = out + 3 * size_t(u);
-    if (wf == 0) {
-      o[0] = n[0], o[1] = n[1], o[2] = n[2];
-    } else if (wn == 0) {
-      o[0] = f[0], o[1] = f[1], o[2] = f[2];
-    } else {
-      for (int c = 0; c < 3; ++c) o[c] = uint8_t((wn * n[c] + wf * f[c]) / d);
-    }
+    const size_t i = 3 * size_t(u);
+    BandPixel(nearRow + i, farRow + i, low ? low + (size_t(u) * g + v) * 3 : nullptr, v, g, cuts[size_t(u)],
+              feather, out + i);
   }
 }
 
@@ -164,25 +214,40 @@ bool SeamCut(const TDIB& source, const SeamCutParams& p, TDIB& result, SeamCutPa
   const int a = s.OutputWidth, b = s.OutputHeight;
   const int feather = std::clamp(p.Feather, 0, kSeamCutMaxFeather);
 
+  const bool shading = p.Shading;
+
   std::vector<int> cutX;
+  std::vector<int16_t> lowX;
   if (gx > 0) {
+    if (shading) {
+      std::vector<int16_t> delta(size_t(h) * gx * 3);
+      ParallelRows(0, h, [&](int y) {
+        const uint8_t* row = src.ConstScanLine(y);
+        BandDifferences(row, row + 3 * size_t(a), 3, gx, delta.data() + size_t(y) * gx * 3);
+      });
+      lowX = Shading(delta, h, gx, ShadingRadius(gx));
+    }
     std::vector<uint32_t> costs(size_t(h) * gx);
     ParallelRows(0, h, [&](int y) {
       const uint8_t* row = src.ConstScanLine(y);
-      BandCosts(p.Error, row, row + 3 * size_t(a), 3, gx, costs.data() + size_t(y) * gx);
+      BandCosts(p.Error, row, row + 3 * size_t(a), 3, gx,
+                shading ? lowX.data() + size_t(y) * gx * 3 : nullptr, costs.data() + size_t(y) * gx);
     });
     // Without a vertical cut the rows keep their order, so the path closes
     // top to bottom to keep a picture that tiles that way tiling.
     cutX = CheapestPath(costs, h, gx, gy == 0);
   }
   auto cutRow = [&](int y, uint8_t* out) {
-    CutRow(src.ConstScanLine(y), a, gx, gx > 0 ? cutX[size_t(y)] : 0, feather, out);
+    CutRow(src.ConstScanLine(y), a, gx, gx > 0 ? cutX[size_t(y)] : 0, feather,
+           gx > 0 && shading ? lowX.data() + size_t(y) * gx * 3 : nullptr, out);
   };
 
-  // The vertical cut works on the horizontally cut picture's band rows.
+  // The vertical cut works on the horizontally cut picture's band rows;
+  // its lines are the columns.
   const size_t rowBytes = 3 * size_t(a);
   std::vector<uint8_t> nearRows, farRows;
   std::vector<int> cutY;
+  std::vector<int16_t> lowY;
   if (gy > 0) {
     nearRows.resize(size_t(gy) * rowBytes);
     farRows.resize(size_t(gy) * rowBytes);
@@ -190,10 +255,18 @@ bool SeamCut(const TDIB& source, const SeamCutParams& p, TDIB& result, SeamCutPa
       cutRow(v, nearRows.data() + size_t(v) * rowBytes);
       cutRow(b + v, farRows.data() + size_t(v) * rowBytes);
     });
+    if (shading) {
+      std::vector<int16_t> delta(size_t(a) * gy * 3);
+      ParallelRows(0, a, [&](int u) {
+        BandDifferences(nearRows.data() + 3 * size_t(u), farRows.data() + 3 * size_t(u), ptrdiff_t(rowBytes),
+                        gy, delta.data() + size_t(u) * gy * 3);
+      });
+      lowY = Shading(delta, a, gy, ShadingRadius(gy));
+    }
     std::vector<uint32_t> costs(size_t(a) * gy);
     ParallelRows(0, a, [&](int u) {
       BandCosts(p.Error, nearRows.data() + 3 * size_t(u), farRows.data() + 3 * size_t(u), ptrdiff_t(rowBytes),
-                gy, costs.data() + size_t(u) * gy);
+                gy, shading ? lowY.data() + size_t(u) * gy * 3 : nullptr, costs.data() + size_t(u) * gy);
     });
     cutY = CheapestPath(costs, a, gy, true);
   }
@@ -209,8 +282,8 @@ bool SeamCut(const TDIB& source, const SeamCutParams& p, TDIB& result, SeamCutPa
     if (v >= gy)
       cutRow(v, out);
     else
-      CutBandRow(nearRows.data() + size_t(v) * rowBytes, farRows.data() + size_t(v) * rowBytes, cutY, v, a,
-                 feather, out);
+      CutBandRow(nearRows.data() + size_t(v) * rowBytes, farRows.data() + size_t(v) * rowBytes, cutY, v, gy,
+                 a, feather, shading ? lowY.data() : nullptr, out);
   });
   if (paths) {
     paths->X = std::move(cutX);

@@ -11,7 +11,9 @@
 // (near side) or a + u (far side, a = W - g), every other column u is
 // source column u. Output column 0 continues source column a - 1, so the
 // tile repeats without a seam; inside the band, the cut is the only joint
-// between pixels that were not neighbours in the source.
+// between pixels that were not neighbours in the source. Optionally the
+// sides' large-scale shading is cross-faded first (see Shading), which
+// leaves the band's ends and everything outside it exactly as the source.
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +31,11 @@ struct SeamCutParams {
   int Band = 10;                  // "Band": percent of the width (height), 1..50
   TSeamError Error = TSeamError::Color;
   int Feather = 0;  // "Feather": pixels blended on each side of the cut, 0..8
+  // "fade shading": the two sides' difference of shading (its local
+  // average) is cross-faded across the band as the fade tool would, so
+  // sides that differ in brightness or colour meet without a step; the cut
+  // then only has to match the detail.
+  bool Shading = true;
 };
 
 constexpr int kSeamCutMinBand = 1, kSeamCutMaxBand = 50;

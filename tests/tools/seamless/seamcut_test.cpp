@@ -135,7 +135,7 @@ TEST(SeamCut, HorizontalCutStaysInTheBandAndIsTheRowsOnlyJoint) {
       SCOPED_TRACE(testing::Message() << "band " << band << " error " << int(error));
       const int w = 120, h = 90;
       SeamCutParams p;
-      p.CutY = false, p.Band = band, p.Error = error;
+      p.CutY = false, p.Band = band, p.Error = error, p.Shading = false;
       TDIB out;
       SeamCutPaths paths;
       ASSERT_TRUE(SeamCut(Coordinates(w, h, 5), p, out, &paths));
@@ -165,7 +165,7 @@ TEST(SeamCut, HorizontalCutStaysInTheBandAndIsTheRowsOnlyJoint) {
 TEST(SeamCut, BothCutsTileAndTakeEveryPixelFromItsOverlap) {
   const int w = 100, h = 80;
   SeamCutParams p;
-  p.Band = 20;
+  p.Band = 20, p.Shading = false;
   TDIB out;
   SeamCutPaths paths;
   ASSERT_TRUE(SeamCut(Coordinates(w, h, 9), p, out, &paths));
@@ -241,6 +241,52 @@ TEST(SeamCut, MakesASmoothTextureSeamless) {
     TDIB out;
     ASSERT_TRUE(SeamCut(source, p, out));
     EXPECT_TRUE(IsSeamless(out, after)) << after.Horizontal << " " << after.Vertical;
+  }
+}
+
+// The largest channel step between neighbours of the tiled picture.
+int LargestStep(const TDIB& d) {
+  const int w = d.Width(), h = d.Height();
+  int largest = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int v = d.ConstScanLine(y)[3 * x + c];
+        largest = std::max({largest, std::abs(v - d.ConstScanLine(y)[3 * ((x + 1) % w) + c]),
+                            std::abs(v - d.ConstScanLine((y + 1) % h)[3 * x + c])});
+      }
+  return largest;
+}
+
+// Sides that differ in shading: a cut alone leaves a step inside the band
+// (the edges themselves always meet), which the fade of the shading
+// removes, while the band's ends and the rest stay the source.
+TEST(SeamCut, ShadingCrossFadesWhereTheSidesDifferInBrightness) {
+  const int w = 120, h = 100;
+  TDIB ramp = Noise(w, h, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        uint8_t& v = ramp.ScanLine(y)[3 * x + c];
+        v = uint8_t(x + y + v % 8);
+      }
+  SeamCutParams p;
+  p.Shading = false;
+  TDIB out;
+  ASSERT_TRUE(SeamCut(ramp, p, out));
+  EXPECT_GT(LargestStep(out), 80);
+  p.Shading = true;
+  SeamCutPaths paths;
+  ASSERT_TRUE(SeamCut(ramp, p, out, &paths));
+  // The fade spreads the 108 levels between the sides over the 12 band
+  // pixels (9 a step), on top of the slope and the grain (8).
+  EXPECT_LE(LargestStep(out), 9 + 8 + 1);
+  const int gx = SeamCutBand(10, w), gy = SeamCutBand(10, h), a = w - gx;
+  for (int v = gy; v < out.Height(); ++v) {
+    for (int u = gx; u < a; ++u) ASSERT_EQ(out.GetPixel(u, v), ramp.GetPixel(u, v)) << u << ", " << v;
+    if (paths.X[size_t(v)] > 0) {
+      EXPECT_EQ(out.GetPixel(0, v), ramp.GetPixel(a, v)) << v;
+    }
   }
 }
 
