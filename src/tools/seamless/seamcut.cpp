@@ -6,6 +6,7 @@
 
 #include "common/fixed.h"
 #include "common/parallel.h"
+#include "tools/seamless/fade.h"
 
 bool ComputeSeamCutSizes(int w, int h, const SeamCutParams& p, SeamCutSizes& s) {
   if (w <= 0 || h <= 0) return false;
@@ -73,12 +74,14 @@ std::vector<int16_t> Shading(const std::vector<int16_t>& delta, int lines, int g
   ParallelRows(0, lines, [&](int l) {
     const int16_t* d = delta.data() + size_t(l) * line3;
     int16_t* o = across.data() + size_t(l) * line3;
-    for (int k = 0; k < g; ++k)
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int j = k - r; j <= k + r; ++j) sum += d[3 * ClampIndex(j, g) + c];
+    for (int c = 0; c < 3; ++c) {
+      int sum = 0;
+      for (int j = -r; j <= r; ++j) sum += d[3 * ClampIndex(j, g) + c];
+      for (int k = 0; k < g; ++k) {
         o[3 * k + c] = int16_t(sum);
+        sum += d[3 * ClampIndex(k + r + 1, g) + c] - d[3 * ClampIndex(k - r, g) + c];
       }
+    }
   });
   const int area = (2 * r + 1) * (2 * r + 1);
   std::vector<int32_t> sum(line3, 0);
@@ -105,15 +108,19 @@ std::vector<int16_t> Shading(const std::vector<int16_t>& delta, int lines, int g
 // the shading cross-fades like the fade's while the cut keeps the detail;
 // at the band's ends the correction vanishes and the pixels stay the
 // source's.
-inline void BandPixel(const uint8_t* n, const uint8_t* f, const int16_t* low, int k, int g, int cut,
-                      int feather, uint8_t* o) {
+inline void BandPixel(const uint8_t* n, const uint8_t* f, const int16_t* low, int k, int g,
+                      const TExactDivider& byG, int cut, int feather, uint8_t* o) {
   const int den = 2 * feather + 1;
   const int wn = std::clamp(k - cut + feather + 1, 0, den);
+  // weight * d / g truncated toward zero, as a plain division would.
+  auto part = [&](int weight, int d) {
+    return d < 0 ? -int(byG(uint64_t(weight * -d))) : int(byG(uint64_t(weight * d)));
+  };
   for (int c = 0; c < 3; ++c) {
     int nearV = n[c], farV = f[c];
     if (low) {
-      nearV = std::clamp(nearV - (g - k) * low[c] / g, 0, 255);
-      farV = std::clamp(farV + k * low[c] / g, 0, 255);
+      nearV = std::clamp(nearV - part(g - k, low[c]), 0, 255);
+      farV = std::clamp(farV + part(k, low[c]), 0, 255);
     }
     o[c] = uint8_t(wn == den ? nearV : (wn == 0 ? farV : (wn * nearV + (den - wn) * farV) / den));
   }
@@ -130,8 +137,10 @@ void CutRow(const uint8_t* src, int a, int g, int cut, int feather, const int16_
     return;
   }
   std::memcpy(out + 3 * size_t(g), src + 3 * size_t(g), far - 3 * size_t(g));
+  const TExactDivider byG{uint64_t(std::max(g, 1))};
   for (int k = 0; k < g; ++k)
-    BandPixel(src + 3 * k, src + far + 3 * k, low ? low + 3 * k : nullptr, k, g, cut, feather, out + 3 * k);
+    BandPixel(src + 3 * k, src + far + 3 * k, low ? low + 3 * k : nullptr, k, g, byG, cut, feather,
+              out + 3 * k);
 }
 
 // Output row v < g of the vertical cut from the near and far band rows of
@@ -139,10 +148,11 @@ void CutRow(const uint8_t* src, int a, int g, int cut, int feather, const int16_
 // values each) or is null.
 void CutBandRow(const uint8_t* nearRow, const uint8_t* farRow, const std::vector<int>& cuts, int v, int g,
                 int a, int feather, const int16_t* low, uint8_t* out) {
+  const TExactDivider byG{uint64_t(g)};
   for (int u = 0; u < a; ++u) {
     const size_t i = 3 * size_t(u);
-    BandPixel(nearRow + i, farRow + i, low ? low + (size_t(u) * g + v) * 3 : nullptr, v, g, cuts[size_t(u)],
-              feather, out + i);
+    BandPixel(nearRow + i, farRow + i, low ? low + (size_t(u) * g + v) * 3 : nullptr, v, g, byG,
+              cuts[size_t(u)], feather, out + i);
   }
 }
 
