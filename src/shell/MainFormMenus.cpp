@@ -185,6 +185,7 @@ void TMainForm::BuildEditMenu() {
 void TMainForm::BuildImageMenu() {
   QMenu* m = menuBar()->addMenu(QStringLiteral("&Image"));
   AddToolAction(m, QStringLiteral("&Tessly..."), toolFade * 1000);
+  AddToolAction(m, QStringLiteral("Seam c&ut..."), toolSeamCut * 1000);
   AddToolAction(m, QStringLiteral("&Resize..."), toolResize * 1000);
   AddToolAction(m, QStringLiteral("Shift &edges..."), toolShiftEdges * 1000);
   AddToolAction(m, QStringLiteral("Re&color..."), toolRecolor * 1000);
