@@ -1,11 +1,13 @@
 // Fade and shift edges against a plain copy of the same bytes, on 2048 and
 // 4096 square pictures. Compare each tool's time with Copy at the same size.
+// The seam cut runs beside the fade on the same 10% band (FadeBand10).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 
 #include "tools/seamless/fade.h"
+#include "tools/seamless/seamcut.h"
 #include "tools/seamless/shift.h"
 
 namespace {
@@ -62,6 +64,42 @@ void Fade(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
 }
 
+// The fade with the seam cut's default band, its peer.
+void FadeBand10(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const TDIB& src = Picture(n);
+  FadeParams p;
+  p.StaticArea = true, p.FadeWidth = p.FadeHeight = SeamCutBand(10, n);
+  TDIB result;
+  for (auto _ : state) {
+    FadeParams q = p;
+    benchmark::DoNotOptimize(ComputeFade(src, Rect(0, 0, n, n), q, result));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
+enum CutVariant { kCutDefault, kCutPlain, kCutEdgesFeather, kCutHalf };
+
+void SeamCutBench(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const TDIB& src = Picture(n);
+  SeamCutParams p;
+  switch (state.range(1)) {
+    case kCutPlain:
+      p.Shading = false;
+      break;
+    case kCutEdgesFeather:
+      p.Error = TSeamError::Edges, p.Feather = 4;
+      break;
+    case kCutHalf:
+      p.Band = 50;
+      break;
+  }
+  TDIB result;
+  for (auto _ : state) benchmark::DoNotOptimize(SeamCut(src, p, result));
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
 void Shift(benchmark::State& state) {
   const TDIB& src = Picture(int(state.range(0)));
   TDIB result;
@@ -78,6 +116,12 @@ void Shift(benchmark::State& state) {
 BENCHMARK(Copy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fade)
     ->ArgsProduct({{2048, 4096}, {kDefault, kStatic, kMirror, kHorizontal, kVertical}})
+    ->ArgNames({"n", "variant"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeBand10)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(SeamCutBench)
+    ->Name("SeamCut")
+    ->ArgsProduct({{2048, 4096}, {kCutDefault, kCutPlain, kCutEdgesFeather, kCutHalf}})
     ->ArgNames({"n", "variant"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Shift)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,8 @@ enum TToolNumber {
   toolDecoration = 8,
   toolFadeRecent = 9,
   toolMerge = 10,
-  kToolCount = 11
+  toolSeamCut = 11,
+  kToolCount = 12
 };
 // The tag of the tool windows' OK button; any other tag closes as Cancel.
 constexpr int kToolOkTag = 23;

@@ -16,6 +16,7 @@
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
+#include "tools/seamless/SeamCutForm.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ constexpr ToolFactory kToolWindows[] = {
     MakeDecoration,
     Make<TFadeAwayForm>,
     Make<TMergeForm>,
+    Make<TSeamCutForm>,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "image/files.h"
 #include "tools/seamless/fade.h"
 #include "tools/seamless/geometry.h"
+#include "tools/seamless/seamcut.h"
 #include "tools/seamless/shift.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,37 @@ TEST_F(SeamlessCliTest, FadeRefusals) {
   EXPECT_NE(err.find("does not lie inside"), std::string::npos) << err;
   EXPECT_EQ(Run("fade --static-x 101 " + in + " " + out), 2);
   EXPECT_EQ(Run("fade " + Path("missing.bmp") + " " + out), 1);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SeamlessCliTest, SeamCutMatchesTheToolAndRefusesBadValues) {
+  const std::string in = Path("in.bmp");
+  TDIB expect;
+  ASSERT_EQ(Run("seam-cut " + in + " " + Path("a.bmp")), 0);
+  ASSERT_TRUE(SeamCut(input_, SeamCutParams{}, expect));
+  EXPECT_TRUE(Same(Load("a.bmp"), expect));
+
+  ASSERT_EQ(Run("seam-cut --cut-vert 0 --band 30 --follow-edges 1 --feather 2 --fade-shading 0 " + in + " " +
+                Path("b.bmp")),
+            0);
+  SeamCutParams p;
+  p.CutY = false, p.Band = 30, p.Error = TSeamError::Edges, p.Feather = 2, p.Shading = false;
+  ASSERT_TRUE(SeamCut(input_, p, expect));
+  EXPECT_TRUE(Same(Load("b.bmp"), expect));
+  EXPECT_EQ(expect.Width(), 53 - 15);
+
+  std::string err;
+  const std::string out = Path("x.bmp");
+  const struct {
+    const char *Arguments, *Option;
+  } bad[] = {{"--band 0", "band"}, {"--band 51", "band"}, {"--feather 9", "feather"}, {"--cut-horiz 2", "cut-horiz"}};
+  for (const auto& b : bad) {
+    EXPECT_EQ(Run(std::string("seam-cut ") + b.Arguments + " " + in + " " + out, nullptr, &err), 2) << b.Arguments;
+    EXPECT_NE(err.find(b.Option), std::string::npos) << err;
+  }
+  MakeInput(2, 2, "tiny.bmp");
+  EXPECT_EQ(Run("seam-cut --band 50 " + Path("tiny.bmp") + " " + out, nullptr, &err), 1);
+  EXPECT_NE(err.find("too small"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out));
 }
 
