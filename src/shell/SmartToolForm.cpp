@@ -171,13 +171,30 @@ void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TSmartToolForm::showEvent(QShowEvent* e) {
-  if (frame_->ToolPositionSet) move(frame_->ToolPosition);
+  TSourceForm* image = frame_->ImageWindow();
+  const bool imageShown = image && image->isVisible();
+  // The start position was worked out before the window manager framed the
+  // Image window; right below its frame as it is now covers none of it.
+  if (frame_->ToolPositionDefault && imageShown) {
+    const QRect g = image->frameGeometry();
+    frame_->ToolPosition = QPoint(g.left(), g.bottom() + 1);
+    frame_->ToolPositionSet = true;
+  }
+  if (frame_->ToolPositionSet) {
+    QPoint at = frame_->ToolPosition;
+    // A window never framed yet is placed by its client area; its frame will
+    // be the Image window's, so the frame lands on the position.
+    if (imageShown && frameGeometry() == geometry())
+      at += image->geometry().topLeft() - image->frameGeometry().topLeft();
+    move(at);
+  }
   QWidget::showEvent(e);
 }
 
 void TSmartToolForm::hideEvent(QHideEvent* e) {
   frame_->ToolPosition = pos();
   frame_->ToolPositionSet = true;
+  frame_->ToolPositionDefault = false;
   if (TTarnimWindowSettings* entry = HasApplicationSettings() ? WindowEntry("tools") : nullptr) {
     entry->Position.X = pos().x();
     entry->Position.Y = pos().y();
@@ -389,6 +406,7 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
       if (y < wa.top()) y = wa.top();
       if (y > wa.bottom() - 100) y = wa.bottom() - 100;
       frame->ToolPosition = QPoint(x, y);
+      frame->ToolPositionDefault = false;
     }
   }
   // The main window snaps to the work area and, outside, to the Image window.

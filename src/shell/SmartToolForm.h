@@ -165,6 +165,9 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   // Where every tool window is shown; updated when one is hidden.
   QPoint ToolPosition;
   bool ToolPositionSet = false;
+  // Until a tool window was placed (by the user or the stored settings), it
+  // opens right below the Image window as that window stands then.
+  bool ToolPositionDefault = true;
   // Tool windows snap to the Image window, the main window and its view.
   void SnapToolWindow(QWidget* window);
 
