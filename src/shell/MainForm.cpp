@@ -465,5 +465,7 @@ void TMainForm::StoreState() {
   s.Display.BorderLines = view_->BorderLines();
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
+  // Collections changed in a gradient chooser's drop-down are written too.
+  SaveModifiedGradients(this);
   s.ColorGradients.FileNames = GradientLibraryFileNames();
 }

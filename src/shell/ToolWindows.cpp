@@ -5,6 +5,7 @@
 #include "tools/color/AddForm.h"
 #include "tools/color/FadeAwayForm.h"
 #include "tools/color/MergeForm.h"
+#include "tools/color/RecolorForm.h"
 #include "tools/color/StatisticsForm.h"
 #include "tools/color/ZoomForm.h"
 #include "tools/filters/FilterForm.h"
@@ -49,6 +50,7 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 // "Generate", "Relief", "Second light source", "Decoration",
 // "Fade recent effect", "Merge image". Adding a tool is one line here.
 constexpr ToolFactory kToolWindows[] = {
+    Make<TRecolorForm>,
     Make<TScrollForm>,
     Make<TAddForm>,
     Make<TZoomForm>,
