@@ -93,6 +93,8 @@ void TSmartToolForm::BeginPreview() {
   previewStart_ = Clock().elapsed();
 }
 
+void TSmartToolForm::RestartPreviewClock() { previewStart_ = Clock().elapsed(); }
+
 void TSmartToolForm::EndPreview(bool computed) {
   if (computed) ShowResult();
   frame_->LastPreviewDuration = SteadyPreviews() ? 0 : int(Clock().elapsed() - previewStart_);

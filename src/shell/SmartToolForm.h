@@ -81,6 +81,9 @@ class TSmartToolForm : public QWidget {
   void TimedPreview(F&& compute);
   void BeginPreview();
   void EndPreview(bool computed);
+  // Starts the preview's clock again: work before this call (a cached
+  // intermediate made once) does not count toward the live-preview rule.
+  void RestartPreviewClock();
 
   TMainForm* Main() const;
   TDIB& Source() const;

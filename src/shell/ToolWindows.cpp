@@ -11,6 +11,8 @@
 #include "tools/filters/FilterForm.h"
 #include "tools/decoration/DecoForm.h"
 #include "tools/decoration/StereoForm.h"
+#include "tools/generators/GenerateForm.h"
+#include "tools/generators/SmallReliefForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -28,6 +30,11 @@ TSmartToolForm* MakeFade(TSmartToolFrame* frame, TMainForm* main) {
 // The decoration brings its "Second light source" window, made first.
 TSmartToolForm* MakeDecoration(TSmartToolFrame* frame, TMainForm* main) {
   return new TDecoForm(frame, main, new TSmallBubbleForm(main));
+}
+
+// The generator brings its small "Relief" window.
+TSmartToolForm* MakeGenerate(TSmartToolFrame* frame, TMainForm* main) {
+  return new TGenerateForm(frame, main, new TSmallReliefForm(main));
 }
 
 // The statistics window is no tool of the frame: View > Statistics shows it
@@ -58,6 +65,7 @@ constexpr ToolFactory kToolWindows[] = {
     Make<TStereoForm>,
     MakeStatistics,
     Make<TFilterAForm>,
+    MakeGenerate,
     MakeDecoration,
     Make<TFadeAwayForm>,
     Make<TMergeForm>,

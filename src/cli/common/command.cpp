@@ -13,6 +13,7 @@
 
 #include "cli/common/manpage.h"
 #include "common/programinfo.h"
+#include "image/dib.h"
 #include "image/filenames.h"
 #include "image/files.h"
 
@@ -236,6 +237,32 @@ int CliChoice(const TCliArgs& args, const std::string& option, const std::vector
   std::fprintf(stderr, "--%s must be one of %s, got \"%s\"\n", option.c_str(), list.c_str(),
                value.c_str());
   return -1;
+}
+
+namespace {
+std::string KebabName(const char* name) {
+  std::string s;
+  for (const char* p = name; *p; ++p)
+    s += *p == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*p)));
+  return s;
+}
+}  // namespace
+
+int CliBlendMode(const std::string& text) {
+  const std::string wanted = KebabName(text.c_str());
+  for (int i = 0; i < kBlendModeCount; ++i)
+    if (KebabName(BlendModeNames[i]) == wanted) return i;
+  if (!text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit)) {
+    const int i = std::stoi(text);
+    if (i < kBlendModeCount) return i;
+  }
+  return -1;
+}
+
+std::string CliBlendModeList() {
+  std::string list;
+  for (int i = 0; i < kBlendModeCount; ++i) list += (i ? ", " : "") + KebabName(BlendModeNames[i]);
+  return list;
 }
 
 bool CliParseColor(const std::string& text, TColor& color) {

@@ -90,6 +90,12 @@ int RunCli(int argc, const char* const* argv);
 // stderr that names the option and lists the choices (exit with 2 then).
 int CliChoice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices);
 
+// A blend mode by its name (any case, spaces or dashes: "soft-light") or
+// its number 0..25; -1 when there is none.
+int CliBlendMode(const std::string& text);
+// The 26 modes' names in lower-case kebab form, separated by ", ".
+std::string CliBlendModeList();
+
 // "#RRGGBB" or "RRGGBB" into a colour value (red in the low byte).
 bool CliParseColor(const std::string& text, TColor& color);
 
