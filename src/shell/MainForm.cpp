@@ -69,7 +69,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(tabs_, &QTabBar::currentChanged, this, &TMainForm::TabChanged);
 
   statusSize_ = new QLabel(this);
-  statusSize_->setFixedWidth(100);
+  // Wide enough for the largest picture at the largest zoom, so the text
+  // never clips and the panels do not jump.
+  statusSize_->setFixedWidth(
+      statusSize_->fontMetrics().horizontalAdvance(QStringLiteral("65535 x 65535 (1000%)")) + 8);
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
   progress_->setValue(0);

@@ -299,6 +299,16 @@ TEST_F(ToolFrameTest, NoDocumentNoTool) {
 
 TEST_F(ToolFrameTest, ToolWindowsShareOnePosition) {
   Open(Pattern(20, 20));
+  // The first tool window opens right below the Image window as it stands
+  // then, not where it stood when the windows were made.
+  TSourceForm* image = frame_->ImageWindow();
+  image->show();
+  image->setGeometry(image->geometry().translated(15, 40));
+  form_->ToolCommand(0);
+  EXPECT_EQ(fade_->frameGeometry().topLeft(),
+            QPoint(image->frameGeometry().left(), image->frameGeometry().bottom() + 1));
+  EXPECT_FALSE(fade_->frameGeometry().intersects(image->frameGeometry()));
+  frame_->OkCancel(kToolCancelTag);
   form_->ToolCommand(0);
   fade_->move(fade_->pos() + QPoint(37, 21));
   const QPoint where = fade_->pos();

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures and exact comparisons for the tool tests.
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -15,6 +16,23 @@ inline TDIB Noise(int w, int h, unsigned seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t(rng());
   return d;
+}
+
+// w x h, 24 bits, each pixel the colour value pixel(x, y).
+inline TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixel) {
+  TDIB d(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d.SetPixel(x, y, pixel(x, y));
+  return d;
+}
+
+// Same size and the same colour at every pixel, whatever the depths.
+inline bool Same(const TDIB& a, const TDIB& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
 }
 
 // A private copy.

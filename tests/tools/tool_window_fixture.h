@@ -40,9 +40,10 @@ class TToolWindowTest : public ::testing::Test {
     form_->SetToolFrame(nullptr);
     form_.reset();
   }
-  // Opens the picture as a document, through a file as a user would.
-  void Open(const TDIB& picture) {
-    const QString path = dir_.filePath(QStringLiteral("picture.bmp"));
+  // Opens the picture as a document, through a file as a user would (a
+  // file of its own name for each document a test keeps open).
+  void Open(const TDIB& picture, const QString& name = QStringLiteral("picture.bmp")) {
+    const QString path = dir_.filePath(name);
     ASSERT_TRUE(SavePicture(path.toStdString(), picture));
     ASSERT_TRUE(form_->OpenFile(path));
   }

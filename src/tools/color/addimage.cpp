@@ -43,6 +43,10 @@ void KeyedRow(const uint8_t* a, uint8_t* d, int n, int kb, int kg, int kr, int t
   }
 }
 
+// Copies smaller than this (in pixels) are drawn on one thread: waking the
+// other costs more than it saves, and add image draws up to 80 of them.
+constexpr int64_t kParallelKeyedPixels = int64_t(1) << 18;
+
 }  // namespace
 
 void DrawColorKeyed(TDIB& target, const TDIB& add, int x, int y, TColor key, int t, int f) {
@@ -60,11 +64,15 @@ void DrawColorKeyed(TDIB& target, const TDIB& add, int x, int y, TColor key, int
   const uint8_t* addTop = add.ConstScanLine(0);
   const int stride = target.RowBytes(), addStride = add.RowBytes();
   const int kb = GetBValue(key), kg = GetGValue(key), kr = GetRValue(key);
-  ParallelRows(v0, v1, [&](int v) {
+  auto row = [&](int v) {
     const uint8_t* a = addTop - ptrdiff_t(v) * addStride + 3 * u0;
     uint8_t* d = top - ptrdiff_t(y + v) * stride + 3 * (x + u0);
     KeyedRow(a, d, u1 - u0, kb, kg, kr, t, f);
-  });
+  };
+  if (int64_t(v1 - v0) * (u1 - u0) < kParallelKeyedPixels)
+    for (int v = v0; v < v1; ++v) row(v);
+  else
+    ParallelRows(v0, v1, row);
 }
 
 std::vector<TAddPlacement> AddPlacements(const TAddImageParams& p, int width, int height) {

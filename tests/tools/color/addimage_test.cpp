@@ -7,32 +7,16 @@
 #include <functional>
 #include <random>
 
+#include "../test_pictures.h"
 #include "common/parallel.h"
 #include "tools/seamless/shift.h"
 
+using test_pictures::Filled;
+using test_pictures::Noise;
+using test_pictures::Same;
+
 namespace {
-
-TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixel) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, pixel(x, y));
-  return d;
-}
-
-TDIB Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  return Filled(w, h, [&](int, int) { return TColor(rng() & 0xFFFFFF); });
-}
-
 TColor Grey(int v) { return RGB(v, v, v); }
-
-bool Same(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
 
 }  // namespace
 

@@ -193,10 +193,13 @@ TEST_F(DecorationWindowsTest, DecorationRoad) {
   const TDIB unlit = Copy(Result());
   bubble->AngleNiceScrollBar->SetPosition(200);
   EXPECT_TRUE(Same(Result(), unlit)) << "disabled light must not recompute";
+  // Live previews whatever the machine's load: the last one counts as fast.
+  frame_->LastPreviewDuration = 0;
   bubble->SecondLightCheckBox->click();
   p.SecondLight = true;
   p.SecondAngle = 200;
   EXPECT_TRUE(Same(Result(), Expected(p, seed)));
+  frame_->LastPreviewDuration = 0;
   bubble->SecondColorChoice->SetColor(RGB(0, 0, 255));
   p.SecondColor = RGB(0, 0, 255);
   EXPECT_TRUE(Same(Result(), Expected(p, seed)));

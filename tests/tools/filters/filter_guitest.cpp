@@ -67,13 +67,17 @@ TEST_F(FilterWindowTest, BlurRoadFromMenuToUndo) {
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {20, 0})));
 
   // A fast preview follows the slider; transparence mixes the source back.
+  // Each step counts the last preview as fast, whatever the machine's load.
   frame_->LastPreviewDuration = 0;
   blur_->BlurNiceScrollBar->SetPosition(55);
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 0})));
+  frame_->LastPreviewDuration = 0;
   blur_->BlurTransNiceScrollBar->SetPosition(40);
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 40})));
+  frame_->LastPreviewDuration = 0;
   blur_->BlurTransNiceScrollBar->SetPosition(100);
   EXPECT_TRUE(SamePixels(Result(), original));
+  frame_->LastPreviewDuration = 0;
   blur_->BlurTransNiceScrollBar->SetPosition(0);
   // "Wrap around" recomputes at once, with the edges repeated.
   filter_->LoopCheckBox->click();
