@@ -27,6 +27,7 @@
 #include "shell/Settings.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -84,11 +85,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildToolBar();
   BuildContextMenu();
 
-  // Initial placement inside the work area, before any stored placement.
+  // Initial placement inside the work area, before any stored placement:
+  // the frame at left + 260, top + 20, as wide as the area less 280 and as
+  // high as the area less 40.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect wa = screen->availableGeometry();
-    setGeometry(wa.left() + 260, wa.top() + 20, std::max(380, wa.width() - 280),
-                std::max(320, wa.height() - 40));
+    const QRect wa = screen->availableGeometry();
+    const QMargins m = FrameMargins(this);
+    move(wa.left() + 260, wa.top() + 20);
+    resize(std::max(380, wa.width() - 280 - m.left() - m.right()),
+           std::max(320, wa.height() - 40 - m.top() - m.bottom()));
   }
   UpdateActions();
 }
@@ -396,7 +401,20 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   if (frame_) frame_->HideActiveTool();
   if (fullScreen_) fullScreen_->close();
   StoreState();
+  HideOwnedWindows();
   e->accept();
+  emit Closed();
+}
+
+void TMainForm::HideOwnedWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible()) continue;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (p == this) {
+        w->hide();
+        break;
+      }
+  }
 }
 
 // ---------------------------------------------------------------- drag and drop
@@ -436,6 +454,7 @@ void TMainForm::RestoreState() {
   view_->SetBorderLines(s.Display.BorderLines);
   view_->SetRulers(s.Display.Rulers);
   RestoreWindow(s, "main", this);
+  if (imageWindow_) RestoreWindow(s, "image", imageWindow_);
   SourceChanged();
   if (imageWindow_) imageWindow_->show();
   RefreshResult();
@@ -453,4 +472,5 @@ void TMainForm::StoreState() {
   s.Display.BorderLines = view_->BorderLines();
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
+  if (imageWindow_) RetainWindow(s, "image", imageWindow_);
 }

@@ -19,6 +19,7 @@
 #include "shell/WallPaper.h"
 #include "shell/core/magnet.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 TSmartToolFrame* g_frame = nullptr;
@@ -125,8 +126,10 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     hide();
 }
 
+// Every tool window opens at the shared position, moved as little as needed
+// to cover neither the Image window nor any other window of the tool frame.
 void TSmartToolForm::showEvent(QShowEvent* e) {
-  if (frame_->ToolPositionSet) move(frame_->ToolPosition);
+  if (frame_->ToolPositionSet) PlaceClearOf(this, frame_->ToolPosition, frame_->ShownWindows());
   QWidget::showEvent(e);
 }
 
@@ -272,6 +275,19 @@ void TSmartToolFrame::RefreshImageWindow() {
   imageWindow_->SetPicture(source, crop);
 }
 
+std::vector<QWidget*> TSmartToolFrame::ShownWindows() const {
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() != Qt::Tool) continue;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (p == main_) {
+        shown.push_back(w);
+        break;
+      }
+  }
+  return shown;
+}
+
 void TSmartToolFrame::HideActiveTool() {
   if (TSmartToolForm* tool = Active()) tool->hide();
 }
@@ -330,9 +346,8 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
 
   // Tool windows start at (main left - Image width, main top + Image height),
   // which is also the first shared position; a stored "tools" entry wins.
-  const QRect m = main->frameGeometry();
-  frame->ToolPosition =
-      QPoint(m.left() - image->frameGeometry().width(), m.top() + image->frameGeometry().height());
+  const QSize imageFrame = OuterFrame(image).size();
+  frame->ToolPosition = QPoint(main->x() - imageFrame.width(), main->y() + imageFrame.height());
   frame->ToolPositionSet = true;
   if (HasApplicationSettings()) {
     TTarnimWindowSettings* entry = WindowEntry("tools");
@@ -344,6 +359,12 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
       if (y < wa.top()) y = wa.top();
       if (y > wa.bottom() - 100) y = wa.bottom() - 100;
       frame->ToolPosition = QPoint(x, y);
+    }
+    // The entry always holds the shared position, so the exit writes it
+    // even when no tool was opened.
+    if (entry) {
+      entry->Position.X = frame->ToolPosition.x();
+      entry->Position.Y = frame->ToolPosition.y();
     }
   }
   // The main window snaps to the work area and, outside, to the Image window.

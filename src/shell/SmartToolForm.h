@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "image/dib.h"
 #include "shell/MainForm.h"
@@ -156,6 +157,9 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   bool ToolPositionSet = false;
   // Tool windows snap to the Image window, the main window and its view.
   void SnapToolWindow(QWidget* window);
+  // The visible tool windows of the main window: the Image window, tool
+  // windows and their companions. A window being shown keeps clear of them.
+  std::vector<QWidget*> ShownWindows() const;
 
  private:
   TMainForm* main_;

@@ -11,6 +11,7 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ TSourceForm::TSourceForm(TSmartToolFrame* frame, QWidget* parent)
   if (TMainForm* main = frame->Main()) {
     connect(undo_, &QPushButton::clicked, main, &TMainForm::UndoCommand);
     connect(redo_, &QPushButton::clicked, main, &TMainForm::RedoCommand);
-    const QRect m = main->frameGeometry();
-    move(m.left() - frameGeometry().width(), m.top());
+    // Left of the main window, at its top.
+    move(main->x() - OuterFrame(this).width(), main->y());
   }
   connect(repeat_, &QPushButton::clicked, this, [this] { frame_->Repeat(); });
 }

@@ -14,13 +14,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QScreen>
 
 #include "flag/app/FilmDisplay.h"
 #include "flag/app/FlagForm.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
 #include "flag/app/TextForm.h"
+#include "flag/app/Wimplix.h"
 #include "flag/default_image.h"
 #include "shell/widgets/NiceScrollBar.h"
 
@@ -234,6 +237,84 @@ TEST(Wimplix, ExportWithoutAndWithPreview) {
   EXPECT_FALSE(f->ExportGif(true));
   EXPECT_FALSE(QFile::exists(cancelled));
   f->close();
+}
+
+// Closing the control window ends the real message loop and writes the
+// settings, even with the first-start About box still open.
+TEST(Wimplix, ClosingTheControlWindowEndsTheProgram) {
+  OpenWimplixSettings()->clear();
+  bool timedOut = false;
+  QTimer::singleShot(50, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TFlagForm*>(w); f && f->isVisible()) {
+        f->ShowError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        f->close();
+      }
+  });
+  QTimer::singleShot(10000, [&] {
+    timedOut = true;
+    QCoreApplication::exit(98);
+  });
+  EXPECT_EQ(RunWimplix(*qApp), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(OpenWimplixSettings()->contains("Forms/PreviewW"));
+}
+
+// A closed flag window comes back through View > Flag window.
+TEST(Wimplix, TheFlagWindowComesBack) {
+  auto f = Start();
+  ASSERT_TRUE(f->ShowForm()->isVisible());
+  f->ShowForm()->close();
+  EXPECT_FALSE(f->ShowForm()->isVisible());
+  EXPECT_TRUE(f->isVisible());
+  f->FlagWindowAction->trigger();
+  EXPECT_TRUE(f->ShowForm()->isVisible());
+  EXPECT_TRUE(f->FlagWindowAction->isChecked());
+  f->close();
+}
+
+// At first start both windows open side by side near the middle of the
+// work area; stored placements round-trip and are kept inside it.
+TEST(Wimplix, WindowPlacement) {
+  OpenWimplixSettings()->remove("Forms");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect control, flag;
+  {
+    auto f = Start();
+    control = f->frameGeometry(), flag = f->ShowForm()->frameGeometry();
+    const QRect both = control.united(flag);
+    EXPECT_TRUE(area.contains(both));
+    // Near the middle: the frames are only estimated before they exist.
+    EXPECT_LE(std::abs(both.center().x() - area.center().x()), area.width() / 20);
+    EXPECT_LE(std::abs(both.center().y() - area.center().y()), area.height() / 20);
+    EXPECT_EQ(flag.left(), control.right() + 1);
+    EXPECT_EQ(flag.top(), control.top());
+    f->ShowForm()->resize(250, 150);
+    f->ShowForm()->move(flag.topLeft() + QPoint(30, 40));
+    flag = QRect(f->ShowForm()->pos(), f->ShowForm()->size());
+    f->close();
+  }
+  for (int run = 0; run < 5; ++run) {
+    auto f = Start();
+    EXPECT_EQ(f->pos(), control.topLeft()) << run;
+    EXPECT_EQ(QRect(f->ShowForm()->pos(), f->ShowForm()->size()), flag) << run;
+    f->close();
+  }
+  {
+    auto s = OpenWimplixSettings();
+    s->setValue("Forms/ControlPanelX", -5000);
+    s->setValue("Forms/ControlPanelY", 99999);
+    s->setValue("Forms/PreviewX", "4294967316");  // past 32 bits: refused, not 20
+    s->setValue("Forms/PreviewW", 20000);
+    s->setValue("Forms/PreviewH", 20000);
+  }
+  auto f = Start();
+  EXPECT_TRUE(area.contains(f->frameGeometry()));
+  EXPECT_TRUE(area.contains(f->ShowForm()->frameGeometry()));
+  EXPECT_NE(f->ShowForm()->x(), 20);
+  EXPECT_EQ(f->ShowForm()->DrawingSize(), QSize(320, 200));
+  f->close();
+  OpenWimplixSettings()->remove("Forms");
 }
 
 TEST(Wimplix, FilmStripSelection) {

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "flag/app/ColorChoice.h"
 #include "flag/app/PreviewForm.h"
@@ -34,7 +35,9 @@
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "shell/core/settingsbase.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowPlacement.h"
 
 const char* const kWimplixVersion = "Version 1.05 - 11 Dec 1999";
 
@@ -75,13 +78,15 @@ const SliderSetting kSliders[] = {
     {FlagRanges::GifBits, &TFlagForm::BitsNiceScrollBar},
 };
 
-// A value that is missing or not of the expected type leaves `value`.
+// A value that is missing, not a whole number or outside 32 bits leaves
+// `value` (a number past 32 bits is refused, not wrapped).
 bool ReadInt(QSettings& s, const QString& key, int& value) {
   if (!s.contains(key)) return false;
   bool ok = false;
-  const int v = s.value(key).toInt(&ok);
-  if (ok) value = v;
-  return ok;
+  const qlonglong v = s.value(key).toString().trimmed().toLongLong(&ok);
+  if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  value = int(v);
+  return true;
 }
 
 bool ReadBool(QSettings& s, const QString& key, bool& value) {
@@ -269,6 +274,14 @@ void TFlagForm::BuildMenu() {
     const QMimeData* m = QApplication::clipboard()->mimeData();
     PasteImageAction->setEnabled(m && m->hasImage());
   });
+  // The flag window can be closed on its own; this brings it back.
+  QMenu* view = menuBar()->addMenu("&View");
+  FlagWindowAction = view->addAction("&Flag window", QKeySequence("Ctrl+F"), this, [this] {
+    if (show_) show_->setVisible(!show_->isVisible());
+    FlagWindowAction->setChecked(show_ && show_->isVisible());
+  });
+  FlagWindowAction->setCheckable(true);
+  connect(view, &QMenu::aboutToShow, this, [this] { FlagWindowAction->setChecked(show_ && show_->isVisible()); });
   QMenu* about = menuBar()->addMenu("&About");
   about->addAction("&Info...", this, &TFlagForm::Info1Click);
 }
@@ -512,7 +525,7 @@ void TFlagForm::InitAnimator() {
   model_.PinCountdown = 0;
   adjustSize();
   setFixedSize(size());
-  show_->move(frameGeometry().right() + 1, frameGeometry().top());
+  PlaceAtFirstStart();
   LoadFlagSettings();
   model_.BuildLightTable();
   model_.ResetFrames();
@@ -525,15 +538,24 @@ void TFlagForm::InitAnimator() {
   timer_->start();
 }
 
+// The flag window beside the control window (its top at the control
+// window's top, its left at the control window's right edge), the pair
+// centred in the work area.
+void TFlagForm::PlaceAtFirstStart() {
+  const QRect area = WorkAreaAt(OuterFrame(this));
+  const QSize control = OuterFrame(this).size(), flag = OuterFrame(show_).size();
+  const int width = control.width() + flag.width(), height = std::max(control.height(), flag.height());
+  const QPoint at(area.left() + std::max(0, (area.width() - width) / 2),
+                  area.top() + std::max(0, (area.height() - height) / 2));
+  MoveFrameTo(this, at);
+  MoveFrameTo(show_, QPoint(at.x() + control.width(), at.y()));
+}
+
+// Inside the work area with the title bar reachable; the flag window's
+// size is bounded by its drawing-area limits already.
 void TFlagForm::KeepOnScreen(QWidget* w) {
-  const QScreen* scr = w->screen() ? w->screen() : QApplication::primaryScreen();
-  if (!scr) return;
-  const QRect area = scr->geometry();
-  QRect f = w->frameGeometry();
-  int x = f.left(), y = f.top();
-  if (f.right() > area.right()) x = area.right() - f.width() + 1;
-  if (f.bottom() > area.bottom()) y = area.bottom() - f.height() + 1;
-  w->move(std::max(0, x), std::max(0, y));
+  const QRect frame = OuterFrame(w);
+  MoveFrameTo(w, ToQRect(KeepInWorkArea(ToTRect(frame), ToTRect(WorkAreaAt(frame)))).topLeft());
 }
 
 void TFlagForm::LoadFlagSettings() {
@@ -590,8 +612,7 @@ void TFlagForm::LoadFlagSettings() {
     ReadInt(*s, "ControlPanelX", x);
     ReadInt(*s, "ControlPanelY", y);
     move(x, y);
-    QRect g = show_->geometry();
-    int px = g.x(), py = g.y(), pw = g.width(), ph = g.height();
+    int px = show_->x(), py = show_->y(), pw = show_->width(), ph = show_->height();
     ReadInt(*s, "PreviewX", px);
     ReadInt(*s, "PreviewY", py);
     ReadInt(*s, "PreviewW", pw);
@@ -629,11 +650,12 @@ void TFlagForm::SaveFlagSettings() {
   s->beginGroup("Forms");
   s->setValue("ControlPanelX", pos().x());
   s->setValue("ControlPanelY", pos().y());
-  const QRect g = show_->geometry();
-  s->setValue("PreviewX", g.x());
-  s->setValue("PreviewY", g.y());
-  s->setValue("PreviewW", g.width());
-  s->setValue("PreviewH", g.height());
+  // Left and top of the frame, width and height of the client area: the
+  // way they are applied at start, so they round-trip exactly.
+  s->setValue("PreviewX", show_->x());
+  s->setValue("PreviewY", show_->y());
+  s->setValue("PreviewW", show_->width());
+  s->setValue("PreviewH", show_->height());
   s->endGroup();
   s->sync();
 }
@@ -643,6 +665,7 @@ void TFlagForm::closeEvent(QCloseEvent* e) {
   timer_->stop();
   show_->close();
   e->accept();
+  emit Closed();
 }
 
 void TFlagForm::moveEvent(QMoveEvent* e) {

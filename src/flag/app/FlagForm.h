@@ -88,6 +88,11 @@ class TFlagForm : public QMainWindow {
   QToolButton* LeftSpeedButton;
   QToolButton* RightSpeedButton;
   QAction* PasteImageAction;
+  QAction* FlagWindowAction;  // View > Flag window: shows or hides it
+
+ signals:
+  // The control window closed (the settings are written): the program ends.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -104,6 +109,7 @@ class TFlagForm : public QMainWindow {
   void Text1Click();
   void Info1Click();
   void ShowAbout(bool modal);
+  void PlaceAtFirstStart();
   void KeepOnScreen(QWidget* w);
   // Writes the built GIF with the hourglass and "Saving file" showing.
   bool WriteGif(const TGifImage& gif, const QString& name);

@@ -1,12 +1,10 @@
 #include <QApplication>
 
-#include "flag/app/FlagForm.h"
+#include "flag/app/Wimplix.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Wimplix");
   QApplication::setOrganizationName("Tarnim");
-  TFlagForm form;
-  form.InitAnimator();
-  return app.exec();
+  return RunWimplix(app);
 }

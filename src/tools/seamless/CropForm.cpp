@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "shell/SmartToolForm.h"
+#include "shell/widgets/WindowPlacement.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/crop.h"
 
@@ -94,7 +95,13 @@ void TCropForm::PlaceWindow() {
                      {picture_.width() + 2, picture_.height() + 2}, {screen.width(), screen.height()});
   setMaximumSize(std::max(full.X, 200), std::max(full.Y, 150));
   resize(std::max(full.X, 200), std::max(full.Y, 150));
-  move(screen.left() + (screen.width() - width()) / 2, screen.top() + (screen.height() - height()) / 2);
+  // Centred on the screen, moved aside where that keeps the Image window and
+  // the tool windows uncovered.
+  const QSize outer = OuterFrame(this).size();
+  PlaceClearOf(this,
+               QPoint(screen.left() + (screen.width() - outer.width()) / 2,
+                      screen.top() + (screen.height() - outer.height()) / 2),
+               frame_->ShownWindows());
 }
 
 void TCropForm::UpdateDisplays() {
