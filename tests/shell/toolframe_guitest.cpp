@@ -307,6 +307,29 @@ TEST_F(ToolFrameTest, ToolWindowsShareOnePosition) {
   frame_->OkCancel(kToolCancelTag);
 }
 
+// Wherever the shared position points, a tool window opens covering
+// neither the Image window nor the other windows of the frame.
+TEST_F(ToolFrameTest, ToolWindowsOpenClearOfTheOthers) {
+  Open(Pattern(300, 200));
+  TSourceForm* image = frame_->ImageWindow();
+  image->show();
+  auto clear = [](QWidget* a, QWidget* b) { return !a->frameGeometry().intersects(b->frameGeometry()); };
+  // Over the Image window's buttons, as the start-up position used to be.
+  frame_->ToolPosition = image->frameGeometry().bottomLeft() - QPoint(0, 30);
+  for (int tag : {0, 4000}) {
+    form_->ToolCommand(tag);
+    QWidget* tool = frame_->Active();
+    EXPECT_TRUE(clear(tool, image)) << tag;
+    EXPECT_LE(std::abs(tool->y() - (image->frameGeometry().bottom() + 1)), 1) << tag;  // moved just below
+  }
+  form_->ToolCommand(0);
+  fade_->CropButton->click();
+  ASSERT_TRUE(fade_->CropWindow()->isVisible());
+  EXPECT_TRUE(clear(fade_->CropWindow(), image));
+  EXPECT_TRUE(clear(fade_->CropWindow(), fade_));
+  frame_->OkCancel(kToolCancelTag);
+}
+
 TEST_F(ToolFrameTest, ImageWindow) {
   Open(Pattern(64, 48));
   TSourceForm* image = frame_->ImageWindow();
