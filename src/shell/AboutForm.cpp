@@ -14,6 +14,7 @@
 #include "shell/WallPaper.h"
 #include "shell/core/WallPaperRender.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
 
 namespace {
 
@@ -71,4 +72,6 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  MakeFixedDialog(this);
+  KeepTitleVisible(this);
 }

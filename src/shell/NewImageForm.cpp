@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "shell/widgets/WindowKinds.h"
+
 TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("New image"));
   setObjectName(QStringLiteral("NewImageForm"));
@@ -41,6 +43,8 @@ TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   SetColor(color_);
+  MakeFixedDialog(this);
+  KeepTitleVisible(this);
 }
 
 void TNewImageForm::SetValues(int width, int height, TColor color) {

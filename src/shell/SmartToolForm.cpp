@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "shell/WallPaper.h"
 #include "shell/core/magnet.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/WindowKinds.h"
 #include "shell/widgets/WindowPlacement.h"
 
 namespace {
@@ -35,7 +37,7 @@ TSmartToolFrame* ToolFrame() { return g_frame; }
 // ---------------------------------------------------------------- TSmartToolForm
 
 TSmartToolForm::TSmartToolForm(TSmartToolFrame* frame, int number, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame), number_(number) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame), number_(number) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
   // Tool windows snap to the outside of the Image window, to the outside of
   // the main window unless it is maximised, and to the inside of its view.
@@ -129,6 +131,7 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
 // Every tool window opens at the shared position, moved as little as needed
 // to cover neither the Image window nor any other window of the tool frame.
 void TSmartToolForm::showEvent(QShowEvent* e) {
+  KeepTitleVisible(this);
   if (frame_->ToolPositionSet) PlaceClearOf(this, frame_->ToolPosition, frame_->ShownWindows());
   QWidget::showEvent(e);
 }
@@ -144,6 +147,14 @@ void TSmartToolForm::hideEvent(QHideEvent* e) {
 }
 
 void TSmartToolForm::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
+
+void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    OKSpeedButtonClick(kToolCancelTag);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
 
 // ---------------------------------------------------------------- TSmartToolFrame
 

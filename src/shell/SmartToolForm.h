@@ -99,6 +99,8 @@ class TSmartToolForm : public QWidget {
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  // Escape is Cancel.
+  void keyPressEvent(QKeyEvent* e) override;
 
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;

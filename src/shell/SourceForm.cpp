@@ -11,6 +11,7 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "shell/widgets/WindowKinds.h"
 #include "shell/widgets/WindowPlacement.h"
 
 namespace {
@@ -89,7 +90,7 @@ void TSourceImage::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- TSourceForm
 
 TSourceForm::TSourceForm(TSmartToolFrame* frame, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame) {
   setWindowTitle(QStringLiteral("Image"));
   setAttribute(Qt::WA_AlwaysShowToolTips);
   auto* layout = new QVBoxLayout(this);

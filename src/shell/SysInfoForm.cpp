@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "shell/AboutForm.h"
+#include "shell/widgets/WindowKinds.h"
 
 namespace {
 
@@ -64,4 +65,5 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  setWindowFlags(kDialogFlags);
 }

@@ -10,8 +10,13 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
+#include "shell/AboutForm.h"
 #include "shell/DialogForm.h"
+#include "shell/JpgOptionsForm.h"
+#include "shell/NewImageForm.h"
+#include "shell/OptionsForm.h"
 
 namespace {
 
@@ -133,6 +138,62 @@ TEST(DialogForm, EnterPressesOKOnlyWhenShown) {
     QTest::mouseClick(d.NoButton, Qt::LeftButton);
   });
   EXPECT_EQ(AskButtons(QStringLiteral("Text"), dfYes | dfNo), 7);
+}
+
+// A button's access letter answers without Alt; other letters do nothing.
+TEST(DialogForm, AccessLettersAnswer) {
+  const struct {
+    unsigned flags;
+    Qt::Key key;
+    int result;
+  } cases[] = {
+      {dfYes | dfNo | dfCancel, Qt::Key_Y, mrYes}, {dfYes | dfNo | dfCancel, Qt::Key_N, mrNo},
+      {dfYes | dfNo | dfCancel, Qt::Key_C, mrCancel}, {dfRetry | dfCancel, Qt::Key_T, mrRetry},
+      {dfYes | dfYesToAll | dfNo, Qt::Key_A, mrYesToAll}, {dfOverwrite | dfRename, Qt::Key_V, mrYes},
+      {dfOK, Qt::Key_O, mrOk},
+  };
+  for (const auto& c : cases) {
+    WhenShown([&](TDialogForm& d) {
+      QTest::keyClick(&d, Qt::Key_Q);  // no button has it
+      EXPECT_TRUE(d.isVisible());
+      QTest::keyClick(&d, c.key);
+    });
+    EXPECT_EQ(AskButtons(QStringLiteral("Which?"), c.flags), c.result) << c.flags << " " << c.key;
+  }
+}
+
+// Every dialog: a title and a close button only, a size the user cannot
+// change, the whole title shown, Enter for the default button and Escape
+// to cancel.
+TEST(Dialogs, ActAsDialogs) {
+  std::vector<std::function<QDialog*()>> makers = {
+      [] { return new TDialogForm; },     [] { return new TAboutForm; },
+      [] { return new TJpgOptionsForm; }, [] { return new TNewImageForm; },
+      [] { return new TOptionsForm; },
+  };
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  for (const auto& make : makers) {
+    std::unique_ptr<QDialog> d(make());
+    const QString name = QString::fromLatin1(d->metaObject()->className());
+    const Qt::WindowFlags flags = d->windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << name.toStdString();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << name.toStdString();
+    d->show();
+    QApplication::processEvents();
+    EXPECT_EQ(d->minimumSize(), d->maximumSize()) << name.toStdString();
+    const QString title = d->windowTitle() + QStringLiteral(" \u2014 Tessly");
+    // Room for the title beside the window icon and the close button.
+    EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(title) + 60) << name.toStdString();
+    if (auto* m = qobject_cast<TDialogForm*>(d.get())) m->ArrangeButtons(dfOK | dfCancel);
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible()) << name.toStdString();
+    EXPECT_NE(d->result(), QDialog::Rejected) << name.toStdString();
+    d->show();
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible()) << name.toStdString();
+    EXPECT_TRUE(d->result() == QDialog::Rejected || d->result() == mrCancel) << name.toStdString();
+  }
 }
 
 TEST(DialogForm, CaptionAndText) {

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "image/files.h"
@@ -328,6 +329,22 @@ TEST_F(ToolFrameTest, ToolWindowsOpenClearOfTheOthers) {
   EXPECT_TRUE(clear(fade_->CropWindow(), image));
   EXPECT_TRUE(clear(fade_->CropWindow(), fade_));
   frame_->OkCancel(kToolCancelTag);
+}
+
+// Escape in a tool window is Cancel: the window goes, the picture stays.
+TEST_F(ToolFrameTest, EscapeCancelsATool) {
+  const TDIB original = Pattern(40, 30);
+  Open(original);
+  for (int tag : {0, 4000}) {
+    form_->ToolCommand(tag);
+    QWidget* tool = frame_->Active();
+    ASSERT_TRUE(tool && tool->isVisible());
+    QTest::keyClick(tool, Qt::Key_Escape);
+    EXPECT_FALSE(tool->isVisible()) << tag;
+    EXPECT_EQ(frame_->ActiveTool(), -1) << tag;
+    EXPECT_EQ(form_->UndoCount(), 0) << tag;
+    EXPECT_TRUE(SamePixels(Result(), original)) << tag;
+  }
 }
 
 TEST_F(ToolFrameTest, ImageWindow) {

@@ -16,6 +16,7 @@
 #include "flag/app/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
 
 TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Text");
@@ -87,6 +88,7 @@ TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   connect(AlignHRadioGroup, &QButtonGroup::idClicked, this, refresh);
   connect(AlignVRadioGroup, &QButtonGroup::idClicked, this, refresh);
   connect(TextMemo, &QPlainTextEdit::textChanged, this, refresh);
+  MakeFixedDialog(this);
 }
 
 TTextSettings TTextForm::Settings() const {
