@@ -51,8 +51,7 @@ class TLogoBox : public QWidget {
 
 int TDialogForm::LogoLoadCount() { return gLogoLoads; }
 
-TDialogForm::TDialogForm(QWidget* parent)
-    : QDialog(parent, kDialogFlags | Qt::MSWindowsFixedSizeDialogHint) {
+TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent, kDialogFlags | Qt::MSWindowsFixedSizeDialogHint) {
   setFixedSize(438, 116);
   setWindowTitle(QApplication::applicationDisplayName());
 
@@ -127,7 +126,8 @@ void TDialogForm::keyPressEvent(QKeyEvent* e) {
   if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && e->key() >= Qt::Key_A &&
       e->key() <= Qt::Key_Z)
     for (QPushButton* b : findChildren<QPushButton*>())
-      if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == QKeySequence(Qt::ALT | e->key())) {
+      if (b->isVisible() && b->isEnabled() &&
+          QKeySequence::mnemonic(b->text()) == QKeySequence(Qt::ALT | e->key())) {
         b->click();
         return;
       }

@@ -11,12 +11,12 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QScreen>
 
 #include "flag/app/FilmDisplay.h"
 #include "flag/app/FlagForm.h"

@@ -147,9 +147,12 @@ TEST(DialogForm, AccessLettersAnswer) {
     Qt::Key key;
     int result;
   } cases[] = {
-      {dfYes | dfNo | dfCancel, Qt::Key_Y, mrYes}, {dfYes | dfNo | dfCancel, Qt::Key_N, mrNo},
-      {dfYes | dfNo | dfCancel, Qt::Key_C, mrCancel}, {dfRetry | dfCancel, Qt::Key_T, mrRetry},
-      {dfYes | dfYesToAll | dfNo, Qt::Key_A, mrYesToAll}, {dfOverwrite | dfRename, Qt::Key_V, mrYes},
+      {dfYes | dfNo | dfCancel, Qt::Key_Y, mrYes},
+      {dfYes | dfNo | dfCancel, Qt::Key_N, mrNo},
+      {dfYes | dfNo | dfCancel, Qt::Key_C, mrCancel},
+      {dfRetry | dfCancel, Qt::Key_T, mrRetry},
+      {dfYes | dfYesToAll | dfNo, Qt::Key_A, mrYesToAll},
+      {dfOverwrite | dfRename, Qt::Key_V, mrYes},
       {dfOK, Qt::Key_O, mrOk},
   };
   for (const auto& c : cases) {
@@ -167,9 +170,8 @@ TEST(DialogForm, AccessLettersAnswer) {
 // to cancel.
 TEST(Dialogs, ActAsDialogs) {
   std::vector<std::function<QDialog*()>> makers = {
-      [] { return new TDialogForm; },     [] { return new TAboutForm; },
-      [] { return new TJpgOptionsForm; }, [] { return new TNewImageForm; },
-      [] { return new TOptionsForm; },
+      [] { return new TDialogForm; },   [] { return new TAboutForm; },   [] { return new TJpgOptionsForm; },
+      [] { return new TNewImageForm; }, [] { return new TOptionsForm; },
   };
   QFont bold = QApplication::font();
   bold.setBold(true);

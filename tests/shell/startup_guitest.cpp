@@ -190,7 +190,7 @@ TEST_F(Startup, StoredPlacementsAreClampedIntoTheWorkArea) {
            "</window></settings>");
   Run([&](TApplicationSettings&) {
     for (QWidget* w : {static_cast<QWidget*>(MainForm()), static_cast<QWidget*>(ToolFrame()->ImageWindow())})
-      EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->width() << "x" << w->height() << " area " << area.width() << "x" << area.height();
+      EXPECT_TRUE(area.contains(w->frameGeometry())) << w->metaObject()->className();
     EXPECT_TRUE(area.contains(ToolFrame()->ToolPosition));
   });
 }

@@ -34,8 +34,8 @@
 #include "flag/default_image.h"
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
-#include "shell/widgets/NiceScrollBar.h"
 #include "shell/core/settingsbase.h"
+#include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
 #include "shell/widgets/WindowPlacement.h"
 
@@ -281,7 +281,8 @@ void TFlagForm::BuildMenu() {
     FlagWindowAction->setChecked(show_ && show_->isVisible());
   });
   FlagWindowAction->setCheckable(true);
-  connect(view, &QMenu::aboutToShow, this, [this] { FlagWindowAction->setChecked(show_ && show_->isVisible()); });
+  connect(view, &QMenu::aboutToShow, this,
+          [this] { FlagWindowAction->setChecked(show_ && show_->isVisible()); });
   QMenu* about = menuBar()->addMenu("&About");
   about->addAction("&Info...", this, &TFlagForm::Info1Click);
 }
