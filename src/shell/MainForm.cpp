@@ -69,7 +69,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(tabs_, &QTabBar::currentChanged, this, &TMainForm::TabChanged);
 
   statusSize_ = new QLabel(this);
-  statusSize_->setFixedWidth(100);
+  // At least 100 pixels, and room for the longest size and zoom at the
+  // font in use.
+  statusSize_->setFixedWidth(std::max(
+      100, statusSize_->fontMetrics().horizontalAdvance(QStringLiteral("65535 x 65535 (1000%)")) + 8));
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
   progress_->setValue(0);
@@ -238,6 +241,17 @@ void TMainForm::ShowZoomStatus() {
 }
 
 // ---------------------------------------------------------------- documents
+
+void TMainForm::ShowDocumentState() {
+  for (const auto& doc : documents_) {
+    const QString caption = QStr(doc->Caption());
+    tabs_->setTabText(doc->TabIndex, doc->Modified ? caption + QLatin1Char('*') : caption);
+    tabs_->setTabToolTip(doc->TabIndex, QStr(doc->FileName));
+  }
+  // "[*]" is where the desktop's title shows the modified mark.
+  setWindowTitle(current_ ? QStr(current_->Caption()) + QStringLiteral("[*]") : QStringLiteral("Tessly"));
+  setWindowModified(current_ && current_->Modified);
+}
 
 TUserImage* TMainForm::Document(int index) const {
   if (index < 0 || index >= DocumentCount()) return nullptr;

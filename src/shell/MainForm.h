@@ -250,6 +250,9 @@ class TMainForm : public QMainWindow {
   void UpdateRecentMenus();
   void ShowUndoCounts();
   void ShowZoomStatus();
+  // The window title names the current document, the tabs name theirs;
+  // both mark modified documents.
+  void ShowDocumentState();
   void TabChanged(int index);
   void ViewScrolled(int& dx, int& dy, int code, int px, int py);
   bool AskSaveBeforeClosing(TUserImage* doc, bool& cancelled);

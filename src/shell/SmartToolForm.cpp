@@ -86,6 +86,8 @@ void TSmartToolForm::BeginPreview() {
 
 void TSmartToolForm::EndPreview(bool computed) {
   if (computed) ShowResult();
+  // The bar shows a computation while it runs and empties when it ends.
+  SetProgress(0);
   frame_->LastPreviewDuration = int(Clock().elapsed() - previewStart_);
   if (cursorSet_) QApplication::restoreOverrideCursor();
   cursorSet_ = false;

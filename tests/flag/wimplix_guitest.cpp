@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -289,8 +292,8 @@ TEST(Wimplix, WindowPlacement) {
     EXPECT_LE(std::abs(both.center().y() - area.center().y()), area.height() / 20);
     EXPECT_EQ(flag.left(), control.right() + 1);
     EXPECT_EQ(flag.top(), control.top());
-    f->ShowForm()->resize(250, 150);
-    f->ShowForm()->move(flag.topLeft() + QPoint(30, 40));
+    f->ShowForm()->resize(200, 120);
+    f->ShowForm()->move(flag.topLeft() + QPoint(12, 40));
     flag = QRect(f->ShowForm()->pos(), f->ShowForm()->size());
     f->close();
   }
@@ -315,6 +318,32 @@ TEST(Wimplix, WindowPlacement) {
   EXPECT_EQ(f->ShowForm()->DrawingSize(), QSize(320, 200));
   f->close();
   OpenWimplixSettings()->remove("Forms");
+}
+
+// All six tabs in view at once, and the GIF preview's summary whole even
+// for the largest flag and frame count.
+TEST(Wimplix, NothingClipped) {
+  auto f = Start();
+  QTabBar* bar = f->PageControl->tabBar();
+  ASSERT_EQ(bar->count(), 6);
+  for (int i = 0; i < bar->count(); ++i) EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
+  f->FramesNiceScrollBar->SetPosition(40);
+  f->ShowForm()->SetDrawingSize(QSize(320, 200));
+  QApplication::processEvents();
+  QLabel* summary = f->PreviewForm()->StatusPanel;
+  int room = -1, needed = 0;
+  f->RunPreview = [&] {
+    f->PreviewForm()->show();
+    QApplication::processEvents();
+    room = summary->contentsRect().width();
+    needed = summary->fontMetrics().horizontalAdvance(summary->text());
+    f->PreviewForm()->hide();
+    return false;
+  };
+  f->ExportGif(true);
+  EXPECT_EQ(summary->text().isEmpty(), false);
+  EXPECT_GE(room, needed);
+  f->close();
 }
 
 TEST(Wimplix, FilmStripSelection) {

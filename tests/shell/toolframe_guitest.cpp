@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -148,6 +149,9 @@ TEST_F(ToolFrameTest, RoadOfOneEdit) {
   EXPECT_FALSE(fade_->StaticXNiceScrollBar->isEnabled());
 
   // Static area on, then a slider moved: the preview follows (fast tool).
+  int peak = 0;
+  QObject::connect(form_->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
+                   [&](int v) { peak = std::max(peak, v); });
   fade_->AreaCheckBox->click();
   EXPECT_TRUE(fade_->StaticXNiceScrollBar->isEnabled());
   fade_->StaticXNiceScrollBar->SetPosition(70);
@@ -161,7 +165,9 @@ TEST_F(ToolFrameTest, RoadOfOneEdit) {
   EXPECT_EQ(form_->StatusText(0).left(7),
             QStringLiteral("%1 x %2").arg(preview.Width()).arg(preview.Height()));
   EXPECT_TRUE(SamePixels(Source(), original));  // previews never touch the source
-  EXPECT_EQ(form_->ProgressPosition(), 100);
+  // The bar showed the computation and emptied when it ended.
+  EXPECT_EQ(peak, 100);
+  EXPECT_EQ(form_->ProgressPosition(), 0);
 
   // OK: exactly one undo step, the preview is the picture.
   OkOf(fade_)->click();

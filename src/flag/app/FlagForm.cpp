@@ -162,7 +162,8 @@ void TFlagForm::BuildControls() {
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(4, 4, 4, 4);
   PageControl = new QTabWidget;
-  PageControl->setUsesScrollButtons(true);
+  // All six tabs in view: the window is as wide as the tab row needs.
+  PageControl->setUsesScrollButtons(false);
   outer->addWidget(PageControl);
   auto page = [this](const QString& name) {
     auto* w = new QWidget;

@@ -54,7 +54,8 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent) {
   PreviewStatusBar = new QStatusBar;
   PreviewStatusBar->setSizeGripEnabled(false);
   StatusPanel = new QLabel;
-  StatusPanel->setFixedWidth(200);
+  // At least 200 pixels, and as wide as the summary needs.
+  StatusPanel->setMinimumWidth(200);
   PreviewStatusBar->addWidget(StatusPanel);
   outer->addWidget(PreviewStatusBar);
   resize(425, 274);
