@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/version.h"
 #include "shell/WallPaper.h"
 #include "shell/core/WallPaperRender.h"
 #include "shell/widgets/QtDIB.h"
@@ -44,10 +45,7 @@ QString TarnimHomepage() { return Link("TarnimHomepage", "https://www.tarnim.exa
 QString TesslyHomepage() { return Link("TesslyHomepage", "https://www.tarnim.example/tessly/"); }
 QString SupportAddress() { return Link("Support", "support@tarnim.example"); }
 
-QString ProgramVersion() {
-  QString v = QCoreApplication::applicationVersion();
-  return v.isEmpty() ? QStringLiteral("0.1") : v;
-}
+QString ProgramVersion() { return QStringLiteral(TESSLY_VERSION); }
 
 void OpenWebPage(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 

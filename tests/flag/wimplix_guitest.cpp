@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/version.h"
 #include "flag/app/FilmDisplay.h"
 #include "flag/app/FlagForm.h"
 #include "flag/app/PreviewForm.h"
@@ -343,6 +345,23 @@ TEST(Wimplix, NothingClipped) {
   f->ExportGif(true);
   EXPECT_EQ(summary->text().isEmpty(), false);
   EXPECT_GE(room, needed);
+  f->close();
+}
+
+// Captions as spelt, and the About box with the version of this build.
+TEST(Wimplix, CaptionsAndVersion) {
+  auto f = Start();
+  EXPECT_EQ(f->TextForm()->ShaddowNiceScrollBar->CaptionText(), "Shadow depth: 25%");
+  QStringList labels;
+  for (QLabel* l : f->findChildren<QLabel*>()) labels << l->text();
+  EXPECT_TRUE(labels.contains("These settings will only affect the saved gif file."));
+  OpenWimplixSettings()->clear();  // a first start shows the About box
+  f->FirstRunCheck();
+  QApplication::processEvents();
+  QMessageBox* about = f->findChild<QMessageBox*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->text().contains(QStringLiteral("Version " TESSLY_VERSION)));
+  about->close();
   f->close();
 }
 

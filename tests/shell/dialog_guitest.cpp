@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/version.h"
 #include "shell/AboutForm.h"
 #include "shell/DialogForm.h"
 #include "shell/JpgOptionsForm.h"
@@ -196,6 +197,13 @@ TEST(Dialogs, ActAsDialogs) {
     EXPECT_FALSE(d->isVisible()) << name.toStdString();
     EXPECT_TRUE(d->result() == QDialog::Rejected || d->result() == mrCancel) << name.toStdString();
   }
+}
+
+TEST(Dialogs, AboutShowsTheBuildVersion) {
+  TAboutForm about;
+  QStringList texts;
+  for (QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Version " TESSLY_VERSION)));
 }
 
 TEST(DialogForm, CaptionAndText) {

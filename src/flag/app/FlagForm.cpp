@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "common/version.h"
 #include "flag/app/ColorChoice.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
@@ -39,7 +40,7 @@
 #include "shell/widgets/QtDIB.h"
 #include "shell/widgets/WindowPlacement.h"
 
-const char* const kWimplixVersion = "Version 1.05 - 11 Dec 1999";
+const char* const kWimplixVersion = "Version " TESSLY_VERSION;
 
 std::unique_ptr<QSettings> OpenWimplixSettings() {
   return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "Wimplix");
@@ -220,7 +221,7 @@ void TFlagForm::BuildControls() {
   DelayNiceScrollBar = Slider(gif, "Delay", FlagRanges::GifDelay, 1);
   LoopsNiceScrollBar = Slider(gif, "Loops", FlagRanges::GifLoops, 1);
   BitsNiceScrollBar = Slider(gif, "Colors", FlagRanges::GifBits, 1);
-  auto* note = new QLabel("These settings will only effect the saved gif file.");
+  auto* note = new QLabel("These settings will only affect the saved gif file.");
   note->setWordWrap(true);
   gif->addWidget(note);
   gif->addStretch();

@@ -27,7 +27,7 @@ struct TGifImage;
 std::unique_ptr<QSettings> OpenWimplixSettings();       // the user's settings
 std::unique_ptr<QSettings> OpenWimplixInstallRecord();  // the install record
 QString WimplixLauncherPath();                          // the .desktop launcher
-extern const char* const kWimplixVersion;               // "Version 1.05 - 11 Dec 1999"
+extern const char* const kWimplixVersion;               // "Version " and the build's version
 
 class TFlagForm : public QMainWindow {
   Q_OBJECT

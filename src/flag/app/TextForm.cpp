@@ -62,7 +62,7 @@ TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   AngleNiceScrollBar = new TNiceScrollBar;
   AngleNiceScrollBar->Setup(QString("Angle: <pos>") + QChar(0xB0), 0, 360, 1, 0);
   ShaddowNiceScrollBar = new TNiceScrollBar;
-  ShaddowNiceScrollBar->Setup("Shaddow depth: <pos>%", 0, 100, 5, 25);
+  ShaddowNiceScrollBar->Setup("Shadow depth: <pos>%", 0, 100, 5, 25);
   optLayout->addWidget(AngleNiceScrollBar, 1, 0);
   optLayout->addWidget(ShaddowNiceScrollBar, 1, 1);
   grid->addWidget(optBox, 1, 1);
