@@ -221,7 +221,13 @@ void BM_Render40Frames4x4(benchmark::State& state) {
   }
   state.SetLabel(p.Radial ? "radial" : "linear");
 }
-BENCHMARK(BM_Render40Frames4x4)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Render40Frames4x4)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Palette, Stucki diffusion, encoding and the atomic write of the file; the
 // frames are already rendered, as they are when "Save..." runs after the

@@ -55,3 +55,21 @@ void ParallelRowsWithProgress(int begin, int end, const ProgressFn& progress, Bo
     progress(double(y1 - begin) / double(n));
   }
 }
+
+// Calls body(i) for every i in [0, n) where each call is a large piece of
+// work of its own (a piece of a file, a whole frame): unlike ParallelRows,
+// two of them already share the threads. Pieces are handed out one at a
+// time as threads come free, since their costs differ; what body(i) writes
+// must depend on i alone, so results do not depend on the order. body must
+// not throw.
+template <typename Body>
+void ParallelTasks(int n, Body&& body) {
+  if (n <= 0) return;
+  const int threads = std::min(n, WorkerThreads());
+  if (threads <= 1) {
+    for (int i = 0; i < n; ++i) body(i);
+    return;
+  }
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (int i = 0; i < n; ++i) body(i);
+}

@@ -1,9 +1,13 @@
 #include "flag/flag_model.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <vector>
 
+#include "common/parallel.h"
 #include "common/sine.h"
 
 // Everything RenderFrame derives once per frame (the frame set-up).
@@ -17,6 +21,8 @@ struct TFlagFrameSetup {
   int amp = 0;
   int bumpAmp = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
   int rx = 0, ry = 0;  // radial centre, fine units
+  int A = 0;           // antialiasing level: 2^A x 2^A samples a pixel
+  bool radial = false;
   int phase = 0;
   bool transparent = false;
   uint8_t backR = 0, backG = 0, backB = 0;
@@ -24,6 +30,8 @@ struct TFlagFrameSetup {
   ptrdiff_t srcStride = 0;          // from one row to the next one down
   const std::array<std::array<uint8_t, 256>, 33>* light = nullptr;
   const int16_t* bumpMap = nullptr;  // bump of every source pixel, when cached
+  const double* distance = nullptr;  // radial distance of every fine sample, when cached
+  int fineW = 0;                     // fine samples per display row: W * 2^A
 };
 
 namespace {
@@ -51,8 +59,12 @@ inline bool Sample(const TFlagFrameSetup& s, int u, int v, int& b, int& g, int& 
   uint32_t a;
   double d = 0;
   if constexpr (Radial) {
-    double dx = double(s.rx - u), dy = double(s.ry - v);
-    d = std::sqrt(dx * dx + dy * dy);
+    if (s.distance) {
+      d = s.distance[size_t(v) * size_t(s.fineW) + size_t(u)];
+    } else {
+      const double dx = double(s.rx - u), dy = double(s.ry - v);
+      d = std::sqrt(dx * dx + dy * dy);
+    }
     a = ((uint32_t(int32_t(d)) * uint32_t(s.kr)) >> A) - uint32_t(s.phase);
   } else {
     a = ((uint32_t(u) * uint32_t(s.kx) - uint32_t(v) * uint32_t(s.ky)) >> A) - uint32_t(s.phase);
@@ -240,6 +252,13 @@ void TFlagModel::ResetFrames() {
 void TFlagModel::RenderFrame(int index, int phase) {
   if (index < 0 || index >= kMaxFrames) return;
   Status("Rendering frame #" + std::to_string(index + 1));
+  const TFlagFrameSetup s = FrameSetup(phase);
+  TDIB image, mask;
+  const bool anyOutside = RenderInto(s, image, mask);
+  StoreFrame(index, std::move(image), std::move(mask), anyOutside);
+}
+
+TFlagFrameSetup TFlagModel::FrameSetup(int phase) {
   const TFlagParams& p = params_;
   TFlagFrameSetup s;
   s.W = width_;
@@ -250,6 +269,8 @@ void TFlagModel::RenderFrame(int index, int phase) {
   s.sw = haveSource ? sw : 0;
   s.sh = haveSource ? sh : 0;
   const int A = p.Antialiasing;
+  s.A = A;
+  s.radial = p.Radial;
   // 1. The limiting dimension of the picture against the display.
   int64_t Ds, Dd;
   if (int64_t(sw) * s.H / s.W >= sh)
@@ -285,35 +306,65 @@ void TFlagModel::RenderFrame(int index, int phase) {
   }
   s.light = &light_;
   s.bumpMap = haveSource ? BumpMap(s) : nullptr;
+  s.fineW = s.W << A;
+  s.distance = p.Radial && distanceCache_ ? DistanceMap(s) : nullptr;
+  return s;
+}
 
-  TDIB image(s.W, s.H, 24);
-  TDIB mask(s.W, s.H, 8);
-  bool anyOutside = false;
-  switch (A * 2 + (p.Radial ? 1 : 0)) {
+bool TFlagModel::RenderInto(const TFlagFrameSetup& s, TDIB& image, TDIB& mask) {
+  image.SetSize(s.W, s.H, 24);
+  mask.SetSize(s.W, s.H, 8);
+  switch (s.A * 2 + (s.radial ? 1 : 0)) {
     case 0:
-      anyOutside = RenderRows<0, false>(s, image, mask);
-      break;
+      return RenderRows<0, false>(s, image, mask);
     case 1:
-      anyOutside = RenderRows<0, true>(s, image, mask);
-      break;
+      return RenderRows<0, true>(s, image, mask);
     case 2:
-      anyOutside = RenderRows<1, false>(s, image, mask);
-      break;
+      return RenderRows<1, false>(s, image, mask);
     case 3:
-      anyOutside = RenderRows<1, true>(s, image, mask);
-      break;
+      return RenderRows<1, true>(s, image, mask);
     case 4:
-      anyOutside = RenderRows<2, false>(s, image, mask);
-      break;
+      return RenderRows<2, false>(s, image, mask);
     default:
-      anyOutside = RenderRows<2, true>(s, image, mask);
-      break;
+      return RenderRows<2, true>(s, image, mask);
   }
+}
+
+void TFlagModel::StoreFrame(int index, TDIB&& image, TDIB&& mask, bool anyOutside) {
   work_ = image;
   images_[index] = std::move(image);
   masks_[index] = std::move(mask);
-  transparent_[index] = anyOutside && p.Transparent;
+  transparent_[index] = anyOutside && params_.Transparent;
   rendered_[index] = true;
+}
+
+const double* TFlagModel::DistanceMap(const TFlagFrameSetup& s) {
+  // The distance of a fine sample from the radial centre depends on the
+  // display, the antialiasing level and the spot, not on the phase: all
+  // frames of one setting share it, and the square root leaves the frames.
+  const std::array<int, 4> key = {s.fineW, s.H << s.A, s.rx, s.ry};
+  if (distanceValid_ && key == distanceKey_) return distance_.data();
+  const int fineW = key[0], fineH = key[1];
+  distance_.resize(size_t(fineW) * size_t(fineH) + 1);
+  double* out = distance_.data();
+  for (int v = 0; v < fineH; ++v) {
+    const double dy = double(s.ry - v), dy2 = dy * dy;
+    int u = 0;
+    // Two at a time: the vector square root is the same correctly rounded
+    // operation as the scalar one, and the squares of these integers are
+    // exact.
+    for (; u + 2 <= fineW; u += 2, out += 2) {
+      const __m128d dx = _mm_setr_pd(double(s.rx - u), double(s.rx - u - 1));
+      _mm_storeu_pd(out, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_set1_pd(dy2))));
+    }
+    for (; u < fineW; ++u, ++out) {
+      const double dx = double(s.rx - u);
+      *out = std::sqrt(dx * dx + dy2);
+    }
+  }
+  distanceKey_ = key;
+  distanceValid_ = true;
+  return distance_.data();
 }
 
 const int16_t* TFlagModel::BumpMap(const TFlagFrameSetup& s) {
@@ -334,8 +385,32 @@ const int16_t* TFlagModel::BumpMap(const TFlagFrameSetup& s) {
 }
 
 void TFlagModel::RenderMissingFrames() {
+  // Frames are independent: their set-ups (which fill the shared caches) are
+  // made here, each announced in order, then all are rendered on the worker
+  // threads at once and stored.
+  std::vector<int> missing;
+  std::vector<TFlagFrameSetup> setups;
   for (int i = 0; i < params_.Frames; ++i)
-    if (!rendered_[i]) RenderFrame(i, FramePhase(i));
+    if (!rendered_[i]) {
+      Status("Rendering frame #" + std::to_string(i + 1));
+      missing.push_back(i);
+      setups.push_back(FrameSetup(FramePhase(i)));
+    }
+  const size_t n = missing.size();
+  std::vector<TDIB> images(n), masks(n);
+  std::vector<char> outside(n);
+  std::vector<std::exception_ptr> failed(n);
+  ParallelTasks(int(n), [&](int k) {
+    try {
+      outside[size_t(k)] = RenderInto(setups[size_t(k)], images[size_t(k)], masks[size_t(k)]);
+    } catch (...) {
+      failed[size_t(k)] = std::current_exception();
+    }
+  });
+  for (size_t k = 0; k < n; ++k) {
+    if (failed[k]) std::rethrow_exception(failed[k]);
+    StoreFrame(missing[k], std::move(images[k]), std::move(masks[k]), outside[k] != 0);
+  }
 }
 
 void TFlagModel::ShowFrameStatus() {

@@ -169,6 +169,14 @@ class TFlagModel {
     bumpValid_ = false;
   }
 
+  // Radial waves take each sample's distance from the centre from a table
+  // made once per setting (8 bytes a sample) instead of a square root per
+  // sample. Same result; tests switch it off to compare.
+  void SetDistanceCache(bool on) {
+    distanceCache_ = on;
+    distanceValid_ = false;
+  }
+
   // The control window's status text ("Rendering frame #3", ...), and the
   // flag window's ("150 x 97"). Both optional.
   std::function<void(const std::string&)> OnStatus;
@@ -176,6 +184,12 @@ class TFlagModel {
 
  private:
   const int16_t* BumpMap(const TFlagFrameSetup& s);
+  const double* DistanceMap(const TFlagFrameSetup& s);
+  // A frame's set-up (filling the caches it uses), its rendering (safe on
+  // any thread: reads only the set-up) and its storing into slot index.
+  TFlagFrameSetup FrameSetup(int phase);
+  static bool RenderInto(const TFlagFrameSetup& s, TDIB& image, TDIB& mask);
+  void StoreFrame(int index, TDIB&& image, TDIB&& mask, bool anyOutside);
   void Status(const std::string& s) {
     if (OnStatus) OnStatus(s);
   }
@@ -197,4 +211,8 @@ class TFlagModel {
   std::array<int, 5> bumpKey_{};
   bool bumpValid_ = false;
   int64_t bumpCacheLimit_ = int64_t(1) << 22;
+  std::vector<double> distance_;  // per fine sample, rows of W * 2^A
+  std::array<int, 4> distanceKey_{};
+  bool distanceValid_ = false;
+  bool distanceCache_ = true;
 };

@@ -1,5 +1,7 @@
 #include "flag/gif_export.h"
 
+#include "common/file_access.h"
+
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -221,19 +223,6 @@ std::string GifError(int code) {
   return s ? std::string(s) : "GIF write error " + std::to_string(code);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
@@ -372,10 +361,9 @@ TGifPalette CreateGifPalette(TFlagModel& model) {
   TGifPalette pal;
   pal.Bits = p.GifBits;
   const int n = p.Frames;
-  for (int i = 0; i < n; ++i) {
-    if (!model.FrameRendered(i)) model.RenderFrame(i, model.FramePhase(i));
+  model.RenderMissingFrames();
+  for (int i = 0; i < n; ++i)
     if (model.FrameTransparent(i)) pal.AnyTransparent = true;
-  }
   status("Creating palette");
   pal.ColourCount = (1 << pal.Bits) - (pal.AnyTransparent ? 1 : 0);
   std::vector<const TDIB*> frames;
@@ -510,33 +498,11 @@ bool EncodeGif(const TGifImage& gif, std::vector<uint8_t>& bytes, std::string* e
 bool SaveGif(const TGifImage& gif, const std::string& fileName, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!EncodeGif(gif, bytes, error)) return false;
-  const size_t slash = fileName.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    SetError(error, "Cannot write " + fileName + ": " + std::strerror(errno));
-    return false;
-  }
-  temp = name.data();
-  // mkstemp creates the file for the owner only; a saved picture gets the
-  // usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok && ::rename(temp.c_str(), fileName.c_str()) != 0) ok = false, saved = errno;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    SetError(error, "Cannot write " + fileName + ": " + std::strerror(saved));
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why))
+    return true;
+  SetError(error, "Cannot write " + fileName + ": " + why);
+  return false;
 }
 
 bool ExportGif(TFlagModel& model, const std::string& fileName, std::string* error) {

@@ -68,9 +68,10 @@ TGifImage BuildGif(TFlagModel& model);
 
 // Encodes the GIF89a file in memory. Returns false with the writer's error.
 bool EncodeGif(const TGifImage& gif, std::vector<uint8_t>& bytes, std::string* error = nullptr);
-// Writes the file atomically (temporary file in the same folder, fsync,
-// rename). On failure returns false with the writer's error and leaves any
-// existing file as it was.
+// Writes the file through WriteFileAtomically: links are written through,
+// an existing file keeps its mode, a target that is not a regular file is
+// refused. On failure returns false with "Cannot write <name>: <reason>" and
+// leaves any existing file as it was.
 bool SaveGif(const TGifImage& gif, const std::string& fileName, std::string* error = nullptr);
 
 // The whole export without preview: renders missing frames, builds the GIF

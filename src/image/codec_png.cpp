@@ -1,6 +1,6 @@
-// PNG through libpng. Errors jump back through setjmp so a bad file never
-// ends the process; the state that must survive the jump lives outside the
-// function that calls setjmp.
+// PNG reading through libpng (the writer is png_encode.cpp). Errors jump
+// back through setjmp so a bad file never ends the process; the state that
+// must survive the jump lives outside the function that calls setjmp.
 #include <png.h>
 
 #include <csetjmp>
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "image/codec.h"
+#include "image/png_encode.h"
 
 namespace codec {
 namespace {
@@ -89,28 +90,6 @@ bool Decode(PngReader& r, TDIB& target, std::string& error) {
   return true;
 }
 
-struct PngWriter {
-  png_structp Png = nullptr;
-  png_infop Info = nullptr;
-  std::string Message;
-};
-
-bool Encode(PngWriter& w, const TDIB& picture, FILE* file, std::string& error) {
-  if (setjmp(png_jmpbuf(w.Png))) {
-    error = w.Message;
-    return false;
-  }
-  png_init_io(w.Png, file);
-  png_set_IHDR(w.Png, w.Info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(w.Png, w.Info);
-  png_set_bgr(w.Png);
-  for (int y = 0; y < picture.Height(); ++y)
-    png_write_row(w.Png, const_cast<png_bytep>(picture.ConstScanLine(y)));
-  png_write_end(w.Png, nullptr);
-  return true;
-}
-
 }  // namespace
 
 bool ReadPng(TBytes in, TDIB& target, std::string& error) {
@@ -129,17 +108,9 @@ bool ReadPng(TBytes in, TDIB& target, std::string& error) {
 }
 
 bool WritePng(const TDIB& picture, FILE* file, std::string& error) {
-  auto w = std::make_unique<PngWriter>();
-  w->Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w->Message, OnPngError, OnPngWarning);
-  if (w->Png) w->Info = png_create_info_struct(w->Png);
-  if (!w->Png || !w->Info) {
-    png_destroy_write_struct(w->Png ? &w->Png : nullptr, nullptr);
-    error = "Out of memory";
-    return false;
-  }
-  bool ok = Encode(*w, picture, file, error);
-  png_destroy_write_struct(&w->Png, &w->Info);
-  return ok;
+  return EncodePng(
+      picture, [file](const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, file) == size; },
+      error);
 }
 
 }  // namespace codec

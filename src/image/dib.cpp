@@ -1,8 +1,12 @@
 #include "image/dib.h"
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "image/dib_rle.h"
 
@@ -32,6 +36,25 @@ std::shared_ptr<TDIBSharedImage> EmptyShared() {
 }
 
 }  // namespace
+
+void TPixelBlockFree::operator()(uint8_t* p) const { std::free(p); }
+
+TPixelBlock NewPixelBlock(size_t bytes) {
+  constexpr size_t kHugePage = size_t(2) << 20;
+  // Below two huge pages the rounding would waste too much for the faults
+  // it saves.
+  if (bytes < 2 * kHugePage) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    return TPixelBlock(static_cast<uint8_t*>(p));
+  }
+  const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (!p) throw std::bad_alloc();
+  // Only a hint: where the kernel has no huge pages the block works the same.
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+  return TPixelBlock(static_cast<uint8_t*>(p));
+}
 
 const TColorTable& GreyColorTable() {
   static const TColorTable grey = [] {
@@ -162,7 +185,7 @@ void TDIB::SetSize(int width, int height, int bitCount) {
   img->PixelFormat = PixelFormat;
   img->PaletteCount = bitCount <= 8 ? 1 << bitCount : 0;
   img->PaletteChanged = true;
-  img->Bits.reset(new uint8_t[size_t(size)]);
+  img->Bits = NewPixelBlock(size_t(size));
   Replace(std::move(img));
 }
 
@@ -199,7 +222,7 @@ void TDIB::MakeUnique() {
   copy->PaletteCount = s.PaletteCount;
   copy->PaletteChanged = true;
   if (s.Size) {
-    copy->Bits.reset(new uint8_t[size_t(s.Size)]);
+    copy->Bits = NewPixelBlock(size_t(s.Size));
     std::memcpy(copy->Bits.get(), s.Bits.get(), size_t(s.Size));
   }
   img_ = std::move(copy);

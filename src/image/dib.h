@@ -56,6 +56,16 @@ struct TPixelFormat {
   void Unpack(uint32_t pixel, int& r, int& g, int& b) const;
 };
 
+// A pixel block: contents unspecified until written. Blocks of a few
+// megabytes and more are aligned to the 2 MiB huge-page size and offered to
+// the kernel as transparent huge pages, so a fresh 4096 x 4096 picture costs
+// a few dozen page faults instead of twelve thousand.
+struct TPixelBlockFree {
+  void operator()(uint8_t* p) const;
+};
+using TPixelBlock = std::unique_ptr<uint8_t[], TPixelBlockFree>;
+TPixelBlock NewPixelBlock(size_t bytes);
+
 // Width, height, bit count 1/4/8/16/24/32, pixel block and format data.
 // Shared by every TDIB that was assigned from one another.
 struct TDIBSharedImage {
@@ -68,7 +78,7 @@ struct TDIBSharedImage {
   // from a stream, expanded on first access.
   int Compression = 0;
   std::vector<uint8_t> Compressed;
-  std::unique_ptr<uint8_t[]> Bits;  // RowBytes * Height bytes, bottom row first
+  TPixelBlock Bits;  // RowBytes * Height bytes, bottom row first
 
   uint8_t* TopRow() const { return Height ? Bits.get() + size_t(Height - 1) * RowBytes : nullptr; }
 };

@@ -332,7 +332,7 @@ std::shared_ptr<TDIBSharedImage> ReadImage(TSource& src) {
     return img;
   }
   src.Expect(uint64_t(RowBytesOf(width, h.bitCount)) * uint64_t(height));
-  img->Bits.reset(new uint8_t[size_t(img->Size)]);
+  img->Bits = NewPixelBlock(size_t(img->Size));
   if (layout.convertMasks) {
     ReadConvertedRows(src, h, *img, topDown);
   } else if (!topDown) {
@@ -473,7 +473,8 @@ void DecodeRle(const std::vector<uint8_t>& data, TRleTarget& t) {
 void ExpandRle(TDIBSharedImage& img) {
   if (!img.Compression) return;
   // Zeroed first: pixels the data skips (deltas, early end) are index 0.
-  std::unique_ptr<uint8_t[]> bits(new uint8_t[size_t(img.Size)]());
+  TPixelBlock bits = NewPixelBlock(size_t(img.Size));
+  std::memset(bits.get(), 0, size_t(img.Size));
   if (img.BitCount == 8 || img.BitCount == 4) {
     TRleTarget t{bits.get(), img.Width, img.Height, img.RowBytes, img.BitCount};
     DecodeRle(img.Compressed, t);

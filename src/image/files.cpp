@@ -13,6 +13,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "common/file_access.h"
 #include "image/codec.h"
 #include "image/psd.h"
 
@@ -255,83 +256,6 @@ bool Encode(TSaveFormat format, const TDIB& picture, int quality, FILE* f, std::
   return false;
 }
 
-// The folder part of a path ("." when there is none).
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-mode_t NewFileMode(const std::string& target) {
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes a temporary file beside the target, makes it durable, then renames
-// it over the target, so the target is either the old file or the new one.
-bool WriteReplacing(const std::string& fileName, TSaveFormat format, const TDIB& picture, int quality,
-                    std::string& error) {
-  std::string target = fileName;
-  struct stat st;
-  if (::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace the file the link points to, not the link.
-    if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  std::vector<char> temp(target.begin(), target.end());
-  const char suffix[] = ".tmp-XXXXXX";
-  temp.insert(temp.end(), suffix, suffix + sizeof suffix);
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = ErrnoText(FolderOf(target));
-    return false;
-  }
-  const std::string tempName(temp.data());
-  ::fchmod(fd, NewFileMode(target));
-  FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    error = ErrnoText(tempName);
-    ::close(fd);
-    ::unlink(tempName.c_str());
-    return false;
-  }
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-  bool ok = false;
-  try {
-    ok = Encode(format, picture, quality, f, error);
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (ok && (std::fflush(f) != 0 || std::ferror(f) || ::fsync(::fileno(f)) != 0)) {
-    error = ErrnoText(target);
-    ok = false;
-  }
-  if (std::fclose(f) != 0 && ok) {
-    error = ErrnoText(target);
-    ok = false;
-  }
-  if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) {
-    error = ErrnoText(target);
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tempName.c_str());
-    return false;
-  }
-  // The rename itself becomes durable with the folder.
-  const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 }  // namespace
 
 TImageFormat FormatFromExtension(const std::string& fileName) {
@@ -431,7 +355,11 @@ bool SavePicture(const std::string& fileName, const TDIB& picture, int quality, 
   } else {
     try {
       const TDIB picture24 = codec::To24Bits(picture);
-      ok = WriteReplacing(name, SaveFormatOf(name), picture24, std::clamp(quality, 1, 100), message);
+      const TSaveFormat format = SaveFormatOf(name);
+      ok = WriteFileAtomically(
+          name, [&](FILE* f, std::string& why) { return Encode(format, picture24, std::clamp(quality, 1, 100), f, why); },
+          message);
+      if (!ok) message = name + ": " + message;
     } catch (const std::exception& e) {
       message = e.what();
     }

@@ -27,6 +27,7 @@
 #include "shell/Settings.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
+#include "shell/gradients/GradientData.h"
 #include "shell/widgets/WindowPlacement.h"
 
 namespace {
@@ -83,6 +84,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(statusSize_);
   statusBar()->addWidget(progress_);
   statusBar()->addWidget(statusFile_, 1);
+  statusSeams_ = new QLabel(this);
+  statusSeams_->setToolTip(QStringLiteral(
+      "Seam scores of the shown picture, horizontal / vertical: it tiles without visible seams when both "
+      "are 35% or more"));
+  statusBar()->addPermanentWidget(statusSeams_);
 
   BuildMenus();
   BuildToolBar();
@@ -170,6 +176,7 @@ void TMainForm::ShowResult() {
     viewStack_->setCurrentWidget(background_);
   }
   ShowZoomStatus();
+  ShowSeamStatus();
   UpdateActions();
 }
 
@@ -215,6 +222,7 @@ void TMainForm::ShowStatus(int panel, const QString& text) {
 QString TMainForm::StatusText(int panel) const {
   if (panel == 0) return statusSize_->text();
   if (panel == 2) return statusFile_->text();
+  if (panel == 3) return statusSeams_->text();
   return {};
 }
 
@@ -469,6 +477,7 @@ void TMainForm::RestoreState() {
   view_->SetRulers(s.Display.Rulers);
   RestoreWindow(s, "main", this);
   if (imageWindow_) RestoreWindow(s, "image", imageWindow_);
+  LoadGradientLibraryFiles(s.ColorGradients.FileNames);
   SourceChanged();
   if (imageWindow_) imageWindow_->show();
   RefreshResult();
@@ -487,4 +496,5 @@ void TMainForm::StoreState() {
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
   if (imageWindow_) RetainWindow(s, "image", imageWindow_);
+  s.ColorGradients.FileNames = GradientLibraryFileNames();
 }

@@ -123,7 +123,8 @@ class TMainForm : public QMainWindow {
   // Records an undo step of the current document before a change and marks
   // it modified. Every change of the picture calls this first.
   void RememberUndo();
-  // Status bar: panel 0 size and zoom, panel 2 file name or tool status.
+  // Status bar: panel 0 size and zoom, panel 2 file name or tool status,
+  // panel 3 (read only) the seam scores of the shown picture.
   void ShowStatus(int panel, const QString& text);
   QString StatusText(int panel) const;
   // Progress bar := round(fraction * ProgressScale + ProgressOffset).
@@ -163,6 +164,9 @@ class TMainForm : public QMainWindow {
   // Opens several files, reporting each one that fails.
   void OpenFiles(const QStringList& fileNames);
   void OpenCommand();
+  // The Open dialog for one picture that a tool loads (merge, add image);
+  // empty when cancelled.
+  QString ChooseImageFile();
   // The Save command: proposed name, Save dialog, JPEG prompt, SavePicture.
   bool SaveCommand();
   // Everything after the Save dialog, for a chosen name.
@@ -253,6 +257,7 @@ class TMainForm : public QMainWindow {
   // The window title names the current document, the tabs name theirs;
   // both mark modified documents.
   void ShowDocumentState();
+  void ShowSeamStatus();
   void TabChanged(int index);
   void ViewScrolled(int& dx, int& dy, int code, int px, int py);
   bool AskSaveBeforeClosing(TUserImage* doc, bool& cancelled);
@@ -294,6 +299,7 @@ class TMainForm : public QMainWindow {
   QLabel* statusSize_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* statusFile_ = nullptr;
+  QLabel* statusSeams_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QMenu* recentFilesMenu_ = nullptr;
   QMenu* recentFoldersMenu_ = nullptr;

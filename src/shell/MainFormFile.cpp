@@ -103,6 +103,16 @@ void TMainForm::OpenCommand() {
   OpenFiles(files);
 }
 
+QString TMainForm::ChooseImageFile() {
+  QFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath());
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(DialogFilters(kOpenFilter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
 void TMainForm::OpenRecentFolder(const QString& folder) {
   QFileDialog dialog(this, QStringLiteral("Open image"), folder);
   dialog.setObjectName(QStringLiteral("OpenDialog"));

@@ -1,11 +1,8 @@
 // Menus, tool bar, context menu and the enabling rules of their entries.
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -15,6 +12,8 @@
 #include "shell/AboutForm.h"
 #include "shell/MainFormPrivate.h"
 #include "shell/WallPaper.h"
+#include "shell/gradients/GradientEditorForm.h"
+#include "shell/widgets/QtDIB.h"
 #include "tools/seamless/geometry.h"
 
 namespace {
@@ -136,9 +135,7 @@ void TMainForm::BuildMenus() {
     connect(m, &QMenu::aboutToShow, this, [this] {
       UpdateActions();
       // Paste depends on the clipboard, asked only when a menu opens.
-      const QMimeData* data = QApplication::clipboard()->mimeData();
-      bool picture = data && (data->hasImage() || data->hasFormat(QStringLiteral("image/bmp")));
-      act_.Paste->setEnabled(current_ && picture);
+      act_.Paste->setEnabled(current_ && ClipboardHasPicture());
     });
 }
 
@@ -285,6 +282,8 @@ void TMainForm::BuildViewMenu() {
   act_.Statistics = AddAction(m, QStringLiteral("&Statistics..."), {}, [this] {
     if (ShowStatistics && current_) ShowStatistics();
   });
+  // The gradient library and editor, until the tools that use gradients offer them.
+  AddAction(m, QStringLiteral("Color &gradients..."), {}, [this] { ShowColorGradientsDialog(this); });
   AddAction(m, QStringLiteral("O&ptions..."), {}, [this] { OptionsCommand(); });
 }
 
@@ -352,9 +351,7 @@ void TMainForm::BuildContextMenu() {
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     UpdateActions();
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    bool picture = data && (data->hasImage() || data->hasFormat(QStringLiteral("image/bmp")));
-    act_.CtxPaste->setEnabled(current_ && picture);
+    act_.CtxPaste->setEnabled(current_ && ClipboardHasPicture());
     contextMenu_->popup(view_->mapToGlobal(at));
   });
 }

@@ -1,5 +1,7 @@
 // View and help menus: zoom, border lines, rulers, full screen, options,
 // about box and system information.
+#include <QLabel>
+
 #include "shell/AboutForm.h"
 #include "shell/FullScreenForm.h"
 #include "shell/MainFormPrivate.h"
@@ -7,6 +9,7 @@
 #include "shell/SysInfoForm.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
+#include "tools/color/seams.h"
 
 void TMainForm::SetZoomIndex(int index) {
   zoomIndex_ = std::clamp(index, 0, kZoomStepCount - 1);
@@ -49,4 +52,19 @@ void TMainForm::AboutCommand() {
 void TMainForm::SystemInfoCommand() {
   TSysInfoForm info(this);
   info.exec();
+}
+
+// Every preview and every change passes through ShowResult, so the scores
+// follow the user's edits; they read four rows and four columns only.
+void TMainForm::ShowSeamStatus() {
+  if (result_.Empty()) {
+    statusSeams_->clear();
+    return;
+  }
+  TSeamScores s;
+  const bool seamless = IsSeamless(result_, s);
+  statusSeams_->setText(
+      (seamless ? QStringLiteral("Seamless (%1% / %2%)") : QStringLiteral("Not seamless (%1% / %2%)"))
+          .arg(s.Horizontal)
+          .arg(s.Vertical));
 }

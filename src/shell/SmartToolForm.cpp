@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "image/filenames.h"
+#include "image/files.h"
 #include "image/userimage.h"
 #include "shell/DialogForm.h"
 #include "shell/MagnetForm.h"
@@ -20,6 +23,7 @@
 #include "shell/WallPaper.h"
 #include "shell/core/magnet.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/QtDIB.h"
 #include "shell/widgets/WindowKinds.h"
 #include "shell/widgets/WindowPlacement.h"
 
@@ -117,6 +121,38 @@ QLabel* TSmartToolForm::AddStatusBar(QBoxLayout* layout) {
   bar->addWidget(label, 1);
   layout->addWidget(bar);
   return label;
+}
+
+bool TSmartToolForm::OpenPicture(TDIB& picture) {
+  const QString file = Main()->ChooseImageFile();
+  if (file.isEmpty()) return false;
+  TDIB loaded;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = LoadPicture(file.toStdString(), loaded) && !loaded.Empty();
+  QApplication::restoreOverrideCursor();
+  if (!ok) {
+    ShowMessage(QString::fromStdString(OpenFailedMessage(file.toStdString())));
+    return false;
+  }
+  if (loaded.BitCount() != 24) loaded.SetBitCount(24);
+  picture = loaded;
+  return true;
+}
+
+bool TSmartToolForm::PastePicture(TDIB& picture) {
+  TDIB pasted = ClipboardPicture();
+  if (pasted.Empty()) {
+    ShowWarning(QStringLiteral("Clipboard is empty!"));
+    return false;
+  }
+  picture = pasted;
+  return true;
+}
+
+void TSmartToolForm::TrackPasteButton(QPushButton* button) {
+  button->setEnabled(ClipboardHasPicture());
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, button,
+          [button] { button->setEnabled(ClipboardHasPicture()); });
 }
 
 void TSmartToolForm::OKSpeedButtonClick(int tag) { frame_->OkCancel(tag); }

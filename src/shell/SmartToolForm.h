@@ -93,6 +93,15 @@ class TSmartToolForm : public QWidget {
   void AddOkCancel(QBoxLayout* layout);
   // The one-panel status bar at the bottom of a tool window; its label.
   QLabel* AddStatusBar(QBoxLayout* layout);
+  // A tool's own second picture (merge, add image, bump texture, depth
+  // map): from the Open dialog (a file that cannot be read says so), or
+  // from the clipboard ("Clipboard is empty!" without a picture). picture
+  // changes only when true is returned.
+  bool OpenPicture(TDIB& picture);
+  bool PastePicture(TDIB& picture);
+  // Keeps a "Paste image" button enabled exactly while the clipboard holds
+  // a picture.
+  void TrackPasteButton(QPushButton* button);
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;

@@ -2,6 +2,12 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "tools/color/AddForm.h"
+#include "tools/color/FadeAwayForm.h"
+#include "tools/color/MergeForm.h"
+#include "tools/color/StatisticsForm.h"
+#include "tools/color/ZoomForm.h"
+#include "tools/filters/FilterForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -14,6 +20,14 @@ TSmartToolForm* MakeFade(TSmartToolFrame* frame, TMainForm* main) {
   auto* fade = new TFadeForm(frame, main);
   fade->SetCropWindow(new TCropForm(frame, fade, main));
   return fade;
+}
+
+// The statistics window is no tool of the frame: View > Statistics shows it
+// for the picture the view shows.
+TSmartToolForm* MakeStatistics(TSmartToolFrame*, TMainForm* main) {
+  auto* statistics = new TStatisticsForm(main);
+  main->ShowStatistics = [statistics, main] { statistics->ShowStatistics(main->ResultImage()); };
+  return nullptr;
 }
 
 template <typename Form>
@@ -29,7 +43,13 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 // "Fade recent effect", "Merge image". Adding a tool is one line here.
 constexpr ToolFactory kToolWindows[] = {
     Make<TScrollForm>,
+    Make<TAddForm>,
+    Make<TZoomForm>,
     MakeFade,
+    MakeStatistics,
+    Make<TFilterAForm>,
+    Make<TFadeAwayForm>,
+    Make<TMergeForm>,
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "image/files.h"
 #include "tools/seamless/fade.h"
+#include "tools/seamless/geometry.h"
 #include "tools/seamless/shift.h"
 
 namespace fs = std::filesystem;
@@ -108,4 +109,23 @@ TEST_F(SeamlessCliTest, ShiftEdgesAndCrop) {
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 15; ++x) ASSERT_EQ(c.GetPixel(x, y), input_.GetPixel(x + 5, y + 6));
   EXPECT_EQ(Run("crop --left 30 --right 20 " + in + " " + Path("d.bmp")), 1);
+}
+
+// The window refuses results above 2000 pixels; the command line does too
+// unless told otherwise.
+TEST_F(SeamlessCliTest, RotateSizeLimitCanBeLifted) {
+  TDIB big(1500, 1500, 24);
+  big.Fill(RGB(10, 200, 30));
+  big.SetPixel(7, 9, RGB(255, 0, 0));
+  ASSERT_TRUE(SavePicture(Path("big.bmp"), big));
+  std::string err;
+  const std::string in = Path("big.bmp"), out = Path("r.bmp");
+  EXPECT_EQ(Run("rotate --enlarge " + in + " " + out, &err), 1);
+  EXPECT_NE(err.find(kSeamlessTooLargeMessage), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_EQ(Run("rotate --enlarge --no-size-limit " + in + " " + out), 0);
+  TDIB expected;
+  ASSERT_TRUE(SeamlessRotate(big, 1, expected));
+  EXPECT_EQ(expected.Width(), 2121);
+  EXPECT_TRUE(Same(Load("r.bmp"), expected));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/parallel.h"
 #include "common/sine.h"
 
 namespace {
@@ -516,6 +517,41 @@ TEST(FlagModel, CachedBumpPatternIsExact) {
     direct.RenderFrame(0, 0);
     EXPECT_EQ(cached.FrameImage(0).SaveToBytes(), direct.FrameImage(0).SaveToBytes());
   }
+}
+
+// The export's path (frames in batches on both cores, radial distances from
+// the shared table) gives the frames that one frame at a time, each sample's
+// square root taken on the spot, gives.
+TEST(FlagModel, ParallelFramesAndDistanceTableAreExact) {
+  for (int aa : {0, 1, 2})
+    for (bool radial : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "antialiasing " << aa << (radial ? " radial" : " linear"));
+      TFlagParams p;
+      p.Radial = radial;
+      p.Antialiasing = aa;
+      p.Frames = 5;
+      p.SpotX = 300;
+      p.SpotY = -200;
+      p.Transparent = aa != 1;
+      TFlagModel fast, plain;
+      plain.SetDistanceCache(false);
+      plain.SetBumpCacheLimit(0);
+      for (TFlagModel* m : {&fast, &plain}) {
+        m->SetParams(p);
+        m->SetDisplaySize(83, 45);
+        m->SetPicture(Gradient(70, 50));
+      }
+      SetWorkerThreads(1);
+      for (int f = 0; f < 5; ++f) plain.RenderFrame(f, plain.FramePhase(f));
+      SetWorkerThreads(2);
+      fast.RenderMissingFrames();
+      SetWorkerThreads(0);
+      for (int f = 0; f < 5; ++f) {
+        EXPECT_EQ(fast.FrameImage(f).SaveToBytes(), plain.FrameImage(f).SaveToBytes()) << f;
+        EXPECT_EQ(fast.FrameMask(f).SaveToBytes(), plain.FrameMask(f).SaveToBytes()) << f;
+        EXPECT_EQ(fast.FrameTransparent(f), plain.FrameTransparent(f)) << f;
+      }
+    }
 }
 
 // No setting can make a frame fail for a picture of at least 1 x 1 pixel:

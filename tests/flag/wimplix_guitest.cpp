@@ -2,6 +2,7 @@
 // settings, the flag window's spot, text, and the GIF export with and
 // without the preview.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -162,6 +164,41 @@ TEST(Wimplix, SettingsSurviveARestart) {
   EXPECT_EQ(f->FramesNiceScrollBar->Position(), 40);
   f->close();
   OpenWimplixSettings()->remove("Settings");
+}
+
+// The settings file is read and replaced like every other file: a link is
+// written through and keeps its file's mode; what is not a regular file is
+// neither read (a FIFO would block the start) nor replaced.
+TEST(Wimplix, SettingsFileThatIsNoFileIsLeftAlone) {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarnim";
+  const QString path = folder + "/Wimplix.ini", kept = folder + "/kept.ini";
+  QDir().mkpath(folder);
+  QFile::remove(path);
+  ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0644), 0);
+  {
+    TFlagForm f;  // the first-run check reads the counter
+    EXPECT_EQ(f.FirstRunCheck(), -1);
+    f.close();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.toLocal8Bit().constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  QFile::remove(path);
+
+  ASSERT_TRUE(QFile(kept).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(QFile::link(kept, path));
+  {
+    auto f = Start();
+    f->BrightnessNiceScrollBar->SetPosition(140);
+    f->close();
+  }
+  EXPECT_TRUE(QFileInfo(path).isSymLink());
+  ASSERT_EQ(::stat(kept.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(OpenWimplixSettings()->value("Settings/Brightness").toInt(), 140);
+  QFile::remove(path);
+  QFile::remove(kept);
 }
 
 TEST(Wimplix, TextIsDrawnOnlyWhenTheFirstLineHasText) {

@@ -422,3 +422,25 @@ TEST(SettingsFile, SaveIntoAnUnwritableFolderFails) {
   TApplicationSettings s;
   EXPECT_THROW(SaveSettingsFile(s, "/proc/tessly/Settings.xml"), ETarnimSettingsWriteError);
 }
+
+// A settings file that is not a regular file is refused at once on reading
+// (a FIFO would wait for a writer forever) and left as it is on writing.
+TEST(SettingsFile, SpecialFilesAreRefusedAndKept) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tessly_settings_fifo_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string fifo = (dir / "Settings.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  TApplicationSettings s;
+  try {
+    LoadSettingsFile(s, fifo);
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const ETarnimSettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find("Not a regular file"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(SaveSettingsFile(s, fifo), ETarnimSettingsWriteError);
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  fs::remove_all(dir);
+}

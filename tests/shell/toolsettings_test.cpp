@@ -2,6 +2,7 @@
 #include "shell/core/toolsettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -117,4 +118,24 @@ TEST(ToolSettings, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadAllBytes(name), "old contents");
   EXPECT_THROW(SaveToolSettingsFile("/nonexistent-folder/x.tsx", 1, TTestSettings()), EToolSettingsError);
   std::remove(name.c_str());
+}
+
+TEST(ToolSettings, SpecialFilesAreRefusedAndKept) {
+  const std::string fifo = TempName("fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  TTestSettings obj;
+  TToolSettingsTable table{};
+  table[2] = &obj;
+  try {
+    OpenToolSettingsFile(fifo, table);  // must not wait for a writer
+    ADD_FAILURE();
+  } catch (const EToolSettingsError& e) {
+    EXPECT_STREQ(e.what(), kToolSettingsOpenFailed);
+  }
+  EXPECT_THROW(SaveToolSettingsFile(fifo, 2, obj), EToolSettingsError);
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::remove(fifo.c_str());
 }

@@ -1,6 +1,7 @@
 #include "cli/common/command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -189,6 +190,17 @@ const std::string& TCliArgs::Text(const std::string& name) const {
   static const std::string empty;
   auto it = Values.find(name);
   return it == Values.end() ? empty : it->second;
+}
+
+bool CliParseColor(const std::string& text, TColor& color) {
+  std::string s = text;
+  if (!s.empty() && s[0] == '#') s.erase(0, 1);
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const unsigned long v = std::stoul(s, nullptr, 16);
+  color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
+  return true;
 }
 
 TCliRegistration::TCliRegistration(TCliCommand command) { Commands().push_back(std::move(command)); }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/types.h"
+
 struct TCliOption {
   std::string Name;  // without the leading "--"
   std::string Help;
@@ -74,6 +76,9 @@ const std::vector<TCliCommand>& CliCommands();
 // Runs the program on its arguments (argv[0] names it in messages) and
 // returns the exit code: 0 ok, 1 failed, 2 usage error.
 int RunCli(int argc, const char* const* argv);
+
+// "#RRGGBB" or "RRGGBB" into a colour value (red in the low byte).
+bool CliParseColor(const std::string& text, TColor& color);
 
 // Loads a picture; on failure prints "<file> could not be opened." on stderr.
 class TDIB;

@@ -65,7 +65,7 @@ int RunRotate(const TCliArgs& args) {
       std::fprintf(stderr, "%s\n(answer with --continue)\n", kSeamlessNotSquareQuestion);
       return false;
     }
-    if (check.TooLarge) {
+    if (check.TooLarge && !args.Flag("no-size-limit")) {
       std::fprintf(stderr, "%s\n", kSeamlessTooLargeMessage);
       return false;
     }
@@ -134,7 +134,9 @@ const TCliRegistration rotateReg(
      {TextOption("angle", "45, 27, 18 or 34 (degrees, rounded)", "45"),
       FlagOption("enlarge",
                  "keep the scale: the result grows by 141%, 224%, 316% or 361% (at most 2000 pixels)"),
-      FlagOption("continue", "go on with a picture that is not an exact square (it gets distorted)")},
+      FlagOption("continue", "go on with a picture that is not an exact square (it gets distorted)"),
+      FlagOption("no-size-limit",
+                 "allow results wider or higher than 2000 pixels (the window keeps that limit)")},
      2,
      RunRotate,
      "INPUT OUTPUT"});

@@ -20,6 +20,7 @@
 #endif
 
 #include "cli/common/command.h"
+#include "common/file_access.h"
 #include "flag/flag_model.h"
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
@@ -76,18 +77,6 @@ std::vector<TCliOption> RenderOptions() {
   };
 }
 
-// "#RRGGBB" or "RRGGBB" into a colour value.
-bool ParseColor(const std::string& text, TColor& color) {
-  std::string s = text;
-  if (!s.empty() && s[0] == '#') s.erase(0, 1);
-  if (s.size() != 6) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  const unsigned long v = std::stoul(s, nullptr, 16);
-  color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
-  return true;
-}
-
 #ifdef WIMPLIX_CLI_TEXT
 // The two characters backslash and n start a new line, as a shell argument
 // cannot easily hold a line break.
@@ -104,38 +93,6 @@ QString TextWithLines(const std::string& text) {
   return QString::fromStdString(out);
 }
 #endif
-
-// Writes bytes to a file through a temporary file in the same folder.
-bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
-  std::string temp = name + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      ok = false;
-    else
-      done += size_t(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok && ::rename(temp.c_str(), name.c_str()) != 0) ok = false, saved = errno;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    error = std::strerror(saved);
-  }
-  return ok;
-}
 
 int DumpFrames(const TFlagModel& model, const std::string& dir) {
   std::error_code ec;
@@ -155,7 +112,9 @@ int DumpFrames(const TFlagModel& model, const std::string& dir) {
     }
     std::snprintf(name, sizeof name, "mask%02d.bmp", i + 1);
     const std::string mask = (std::filesystem::path(dir) / name).string();
-    if (!WriteFileReplacing(mask, model.FrameMask(i).SaveToBytes(), error)) {
+    const std::vector<uint8_t> bytes = model.FrameMask(i).SaveToBytes();
+    if (!WriteFileAtomically(mask, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                             error)) {
       std::fprintf(stderr, "Could not write %s: %s\n", mask.c_str(), error.c_str());
       return 1;
     }
@@ -180,7 +139,7 @@ int RunRender(const TCliArgs& args) {
   p.Contrast = args.Int("contrast");
   p.InvertLight = args.Int("invert-brightness") != 0;
   p.Transparent = args.Int("transparent") != 0;
-  if (!ParseColor(args.Text("background-color"), p.BackgroundColor)) {
+  if (!CliParseColor(args.Text("background-color"), p.BackgroundColor)) {
     std::fprintf(stderr, "--background-color: expected #RRGGBB, got \"%s\"\n",
                  args.Text("background-color").c_str());
     return 2;
@@ -203,7 +162,7 @@ int RunRender(const TCliArgs& args) {
   std::unique_ptr<QGuiApplication> app;
   if (!args.Text("text").empty()) {
     TTextSettings t;
-    if (!ParseColor(args.Text("font-color"), t.Color)) {
+    if (!CliParseColor(args.Text("font-color"), t.Color)) {
       std::fprintf(stderr, "--font-color: expected #RRGGBB, got \"%s\"\n", args.Text("font-color").c_str());
       return 2;
     }

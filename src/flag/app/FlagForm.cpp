@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -27,8 +26,9 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "common/file_access.h"
 #include "common/version.h"
-#include "flag/app/ColorChoice.h"
+#include "flag/app/IniSettings.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
 #include "flag/app/TextForm.h"
@@ -36,20 +36,24 @@
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
 #include "shell/core/settingsbase.h"
+#include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
 #include "shell/widgets/WindowPlacement.h"
 
 const char* const kWimplixVersion = "Version " TESSLY_VERSION;
 
-std::unique_ptr<QSettings> OpenWimplixSettings() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "Wimplix");
+// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix".
+QString WimplixSettingsPath(const QString& name) {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarnim/" + name + ".ini";
 }
+
+std::unique_ptr<QSettings> OpenWimplixSettings() { return OpenIniSettings(WimplixSettingsPath("Wimplix")); }
 
 // The machine-wide install record is not writable for a user here, so it
 // lives in its own file beside the user's settings.
 std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
-  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tarnim", "WimplixInstall");
+  return OpenIniSettings(WimplixSettingsPath("WimplixInstall"));
 }
 
 QString WimplixLauncherPath() {
@@ -507,16 +511,15 @@ int TFlagForm::FirstRunCheck() {
 bool TFlagForm::WriteLauncher() {
   const QString path = WimplixLauncherPath();
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
   const QString exe = QCoreApplication::applicationFilePath();
   QString entry =
       "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
   entry += "Exec=" + DesktopExecQuote(exe) + "\n";
   entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
   entry += "Terminal=false\nCategories=Graphics;\n";
-  f.write(entry.toUtf8());
-  return f.commit();
+  const QByteArray bytes = entry.toUtf8();
+  std::string why;
+  return WriteFileAtomically(path.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())), why);
 }
 
 void TFlagForm::InitAnimator() {

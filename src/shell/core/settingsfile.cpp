@@ -1,5 +1,7 @@
 #include "shell/core/settingsfile.h"
 
+#include "common/file_access.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -451,12 +453,10 @@ void ReadSettingsText(TTarnimSettings& settings, std::string_view text, std::str
 bool LoadSettingsFile(TTarnimSettings& settings, const std::string& fileName, std::string_view rootName) {
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw ETarnimSettingsError("Settings file " + fileName + " could not be opened.");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ETarnimSettingsError("Settings file " + fileName + " could not be read.");
-  ReadSettingsText(settings, text.str(), rootName);
+  std::string text, why;
+  if (!ReadRegularFile(fileName, text, why))
+    throw ETarnimSettingsError("Settings file " + fileName + " could not be read: " + why);
+  ReadSettingsText(settings, text, rootName);
   return true;
 }
 
@@ -467,34 +467,13 @@ void SaveSettingsFile(TTarnimSettings& settings, const std::string& fileName, st
     throw ETarnimSettingsWriteError("Settings could not be saved to " + fileName + ": " + why);
   };
   std::error_code ec;
-  // Write through a symbolic link to the file it names.
-  fs::path target = fs::is_symlink(fileName, ec) ? fs::canonical(fileName, ec) : fs::path(fileName);
-  if (ec || target.empty()) target = fileName;
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
+  // Folders are made where the file finally lives, also behind a link.
+  std::string target, why;
+  if (!ResolveLinks(fileName, target, why)) fail(why);
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  if (!folder.empty()) {
+    std::filesystem::create_directories(folder, ec);
     if (ec) fail(ec.message());
   }
-  mode_t mode = 0644;
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-
-  std::string temp = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) fail(std::strerror(errno));
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  const int err = ok ? 0 : errno;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    const int e = err ? err : errno;
-    ::unlink(temp.c_str());
-    fail(std::strerror(e));
-  }
+  if (!WriteFileAtomically(fileName, text, why)) fail(why);
 }

@@ -1,5 +1,7 @@
 #include "shell/core/toolsettings.h"
 
+#include "common/file_access.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,16 +27,6 @@ uint32_t GetLE(const std::string& s, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(s[at + i])) << (8 * i);
   return v;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -82,19 +74,15 @@ void SaveToolSettingsFile(const std::string& fileName, int number, const TToolSe
   }
   data << "LOVE";
   if (!data) throw EToolSettingsError(kToolSettingsSaveFailed);
-  const std::string temp = fileName + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw EToolSettingsError(kToolSettingsSaveFailed);
-  const bool ok = WriteAll(fd, data.str()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw EToolSettingsError(kToolSettingsSaveFailed);
-  }
+  std::string why;
+  if (!WriteFileAtomically(fileName, data.str(), why)) throw EToolSettingsError(kToolSettingsSaveFailed);
 }
 
 int OpenToolSettingsFile(const std::string& fileName, const TToolSettingsTable& table) {
-  std::ifstream s(fileName, std::ios::binary);
-  if (!s) throw EToolSettingsError(kToolSettingsOpenFailed);
+  TInputFile file;
+  std::string why;
+  if (!file.Open(fileName, why)) throw EToolSettingsError(kToolSettingsOpenFailed);
+  std::istream& s = file.Stream();
   const TToolSettingsHeader h = ReadToolSettingsHeader(s);
   TToolSettingsObject* object = table[size_t(h.Number)];
   if (!object) throw EToolSettingsError(kToolSettingsIncompatible);

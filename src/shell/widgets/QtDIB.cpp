@@ -1,5 +1,9 @@
 #include "shell/widgets/QtDIB.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include "shell/core/WallPaperRender.h"
 
 QImage ToQImage(const TDIB& picture) {
@@ -27,4 +31,31 @@ TDIB ToDIB(const QImage& image) {
     }
   }
   return dib;
+}
+
+const QString kClipboardBmpMime = QStringLiteral("image/bmp");
+
+bool ClipboardHasPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && (data->hasImage() || data->hasFormat(kClipboardBmpMime));
+}
+
+TDIB ClipboardPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data) return {};
+  if (data->hasFormat(kClipboardBmpMime)) {
+    QByteArray bytes = data->data(kClipboardBmpMime);
+    try {
+      TDIB dib;
+      dib.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+      if (!dib.Empty()) {
+        if (dib.BitCount() != 24) dib.SetBitCount(24);
+        return dib;
+      }
+    } catch (const std::exception&) {
+      // Not a BMP we can read; try the decoded image below.
+    }
+  }
+  if (data->hasImage()) return ToDIB(qvariant_cast<QImage>(data->imageData()));
+  return {};
 }

@@ -1,7 +1,13 @@
 #include "tools/color/colorops.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
+
+#include "common/parallel.h"
+
+#include "common/parallel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,12 +19,14 @@ namespace {
 
 bool Editable(const TDIB& image) { return !image.Empty() && image.BitCount() == 24; }
 
-// Calls fn(row, bytes) for the pixel bytes of every row (padding excluded).
+// Calls fn(row, bytes) for the pixel bytes of every row (padding excluded),
+// rows split over the worker threads: fn may only change its own row.
 template <class Fn>
 void ForEachRow(TDIB& image, Fn fn) {
   const size_t bytes = size_t(3) * image.Width();
-  uint8_t* row = image.ScanLine(0);  // makes the pixels private once
-  for (int y = 0; y < image.Height(); ++y, row -= image.RowBytes()) fn(row, bytes);
+  uint8_t* top = image.ScanLine(0);  // makes the pixels private once
+  const ptrdiff_t stride = image.RowBytes();
+  ParallelRows(0, image.Height(), [&](int y) { fn(top - y * stride, bytes); });
 }
 
 template <class Fn>
@@ -161,4 +169,43 @@ bool StretchLevels(TDIB& image, bool perChannel) {
           r.Range[k] == 0 ? uint8_t(c) : uint8_t(std::clamp((c - r.Min[k]) * 255 / r.Range[k], 0, 255));
   ApplyLookup(image, lut);
   return true;
+}
+
+TImageHistogram ImageHistogram(const TDIB& image) {
+  TImageHistogram h;
+  if (!Editable(image)) return h;
+  const int w = image.Width(), rows = image.Height();
+  // Bands of rows count into their own tables, so both cores can count
+  // without sharing a table; the sums do not depend on the split.
+  const int bands = std::min(rows, 64);
+  std::vector<std::array<int64_t, 3 * 256>> counts(size_t(bands), std::array<int64_t, 3 * 256>{});
+  ParallelRows(0, bands, [&](int band) {
+    int64_t* c = counts[size_t(band)].data();
+    const int y0 = int(int64_t(rows) * band / bands), y1 = int(int64_t(rows) * (band + 1) / bands);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* p = image.ConstScanLine(y);
+      for (int x = 0; x < w; ++x, p += 3) {
+        ++c[2 * 256 + p[0]];  // blue
+        ++c[1 * 256 + p[1]];  // green
+        ++c[p[2]];            // red
+      }
+    }
+  });
+  for (const auto& band : counts)
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 256; ++i) h.Counts[k][i] += band[size_t(k * 256 + i)];
+  h.Pixels = int64_t(w) * rows;
+  int64_t sums[3] = {0, 0, 0}, largest = 0;
+  for (int i = 0; i < 256; ++i) {
+    for (int k = 0; k < 3; ++k) sums[k] += h.Counts[k][i] * i;
+    // The summed table's bin is never smaller than a channel's.
+    largest = std::max(largest, h.Counts[0][i] + h.Counts[1][i] + h.Counts[2][i]);
+  }
+  for (int i = 0; i < 256; ++i) {
+    const int64_t all = h.Counts[0][i] + h.Counts[1][i] + h.Counts[2][i];
+    h.Bins[0][i] = int(all * 100 / largest);
+    for (int k = 0; k < 3; ++k) h.Bins[k + 1][i] = int(h.Counts[k][i] * 100 / largest);
+  }
+  h.Average = RGB(int(sums[0] / h.Pixels), int(sums[1] / h.Pixels), int(sums[2] / h.Pixels));
+  return h;
 }

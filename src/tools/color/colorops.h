@@ -48,3 +48,17 @@ bool StretchLevels(TDIB& image, bool perChannel);
 // kMaximumContrastMessage and changes nothing, not even the undo list.
 bool HasMaximumContrast(const TDIB& image, bool perChannel);
 extern const char* const kMaximumContrastMessage;  // "Image already has maximum contrast."
+
+// Brightness histograms and the average colour of a 24-bit picture.
+// Tables: 0 all three channels summed, 1 red, 2 green, 3 blue; each bin in
+// percent of the largest bin of all four tables, truncated. Counts hold the
+// raw pixel counts of red, green and blue (indexed by table - 1). The
+// average is per channel sum / pixel count, truncated. An empty picture
+// (or one of another bit count) gives zeros everywhere.
+struct TImageHistogram {
+  int Bins[4][256] = {};
+  int64_t Counts[3][256] = {};
+  TColor Average = 0;
+  int64_t Pixels = 0;
+};
+TImageHistogram ImageHistogram(const TDIB& image);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/parallel.h"
 #include "tools/seamless/geometry.h"
 
 bool FadeAllowAvx2 = true;
@@ -270,8 +271,9 @@ struct TCopySpan {
   FADE_INLINE void operator()(uint8_t* o, const uint8_t* s, int n) const { std::memcpy(o, s, size_t(n)); }
 };
 
+// Output rows counted from the bottom, k0 <= k < k1 (output row OutH - 1 - k).
 template <typename Acc, typename Div>
-FADE_INLINE void RunFadeBody(const TFadeJob& j, TDIB& result, const ProgressFn& progress) {
+FADE_INLINE void RunFadeBody(const TFadeJob& j, TDIB& result, int k0, int k1) {
   const uint64_t gxe = std::max(j.Gx, 1), gye = std::max(j.Gy, 1);
   const Div divX(gxe), divY(gye), divXY(gxe * gye);
   // Per-channel column weights of the blended columns: near d, far gx - d.
@@ -291,9 +293,8 @@ FADE_INLINE void RunFadeBody(const TFadeJob& j, TDIB& result, const ProgressFn& 
   const TDivideSpan<Acc, Div> divideByGy{&divY};
 
   // Rows are stored bottom-up; producing the bottom row first walks memory
-  // upwards, which the hardware prefetcher follows best. Progress counts the
-  // rows produced, so it reports the same fractions as a top-down pass.
-  for (int k = 0; k < j.OutH; ++k) {
+  // upwards, which the hardware prefetcher follows best.
+  for (int k = k0; k < k1; ++k) {
     const int v = j.OutH - 1 - k;
     const TAxisSource rs = AxisSourceAt(v, j.H, j.B, j.Gy, j.MirrorY);
     uint8_t* out = result.ScanLine(v);
@@ -309,19 +310,38 @@ FADE_INLINE void RunFadeBody(const TFadeJob& j, TDIB& result, const ProgressFn& 
       ComposeRow(out, (const Acc*)vl, verticalRev.data(), j.W, j.A, j.Gx, j.MirrorX, wn.data(), wf.data(),
                  divXY, divideByGy);
     }
-    if (progress && k % 8 == 0) progress(double(k + 1) / j.OutH);
   }
 }
 
-void RunFadeFast(const TFadeJob& j, TDIB& result, const ProgressFn& progress) {
-  RunFadeBody<uint32_t, TExactDivider>(j, result, progress);
+void RunFadeFast(const TFadeJob& j, TDIB& result, int k0, int k1) {
+  RunFadeBody<uint32_t, TExactDivider>(j, result, k0, k1);
 }
-__attribute__((target("avx2"))) void RunFadeFastAvx2(const TFadeJob& j, TDIB& result,
-                                                     const ProgressFn& progress) {
-  RunFadeBody<uint32_t, TAvxDivider>(j, result, progress);
+__attribute__((target("avx2"))) void RunFadeFastAvx2(const TFadeJob& j, TDIB& result, int k0, int k1) {
+  RunFadeBody<uint32_t, TAvxDivider>(j, result, k0, k1);
 }
-void RunFadeWide(const TFadeJob& j, TDIB& result, const ProgressFn& progress) {
-  RunFadeBody<uint64_t, TPlainDivider>(j, result, progress);
+void RunFadeWide(const TFadeJob& j, TDIB& result, int k0, int k1) {
+  RunFadeBody<uint64_t, TPlainDivider>(j, result, k0, k1);
+}
+
+// Runs the rows in groups of eight on the worker threads (each group with
+// its own line buffers). Progress comes from the calling thread between
+// bands of groups and reports, in order, what a single pass reports after
+// every row whose index is a multiple of 8: (k + 1) / OutH.
+void RunFade(void (*rows)(const TFadeJob&, TDIB&, int, int), const TFadeJob& j, TDIB& result,
+             const ProgressFn& progress) {
+  constexpr int kGroup = 8;
+  const int groups = (j.OutH + kGroup - 1) / kGroup;
+  auto group = [&](int g) { rows(j, result, g * kGroup, std::min(j.OutH, (g + 1) * kGroup)); };
+  if (!progress) {
+    ParallelRows(0, groups, group);
+    return;
+  }
+  const int band = std::max(2 * kMinParallelRows, (groups + 31) / 32);
+  for (int g0 = 0; g0 < groups; g0 += band) {
+    const int g1 = std::min(groups, g0 + band);
+    ParallelRows(g0, g1, group);
+    for (int g = g0; g < g1; ++g) progress(double(g * kGroup + 1) / j.OutH);
+  }
 }
 
 }  // namespace
@@ -361,11 +381,11 @@ bool ComputeFade(const TDIB& source, const TRect& crop, FadeParams& p, TDIB& res
                      p.MirrorY};
   const uint64_t maxSum = uint64_t(255) * std::max(job.Gx, 1) * std::max(job.Gy, 1);
   if (maxSum >= (uint64_t(1) << 31))
-    RunFadeWide(job, result, progress);
+    RunFade(RunFadeWide, job, result, progress);
   else if (FadeAllowAvx2 && __builtin_cpu_supports("avx2"))
-    RunFadeFastAvx2(job, result, progress);
+    RunFade(RunFadeFastAvx2, job, result, progress);
   else
-    RunFadeFast(job, result, progress);
+    RunFade(RunFadeFast, job, result, progress);
   if (progress) progress(1);
   return true;
 }

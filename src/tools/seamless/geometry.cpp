@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/parallel.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -88,7 +90,8 @@ constexpr int kTurnBlock = 128;
 // the output is H x W.
 void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, bool clockwise) {
   const int ow = h, oh = w;
-  for (int by = 0; by < oh; by += kScalarTurnBlock) {
+  ParallelRows(0, (oh + kScalarTurnBlock - 1) / kScalarTurnBlock, [&](int block) {
+    const int by = block * kScalarTurnBlock;
     const int ey = std::min(oh, by + kScalarTurnBlock);
     for (int bx = 0; bx < ow; bx += kScalarTurnBlock) {
       const int ex = std::min(ow, bx + kScalarTurnBlock);
@@ -104,7 +107,7 @@ void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, boo
         }
       }
     }
-  }
+  });
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -261,12 +264,14 @@ void TurnQuarterTiled(const TConstRows& in, int w, int h, const TRows& out, bool
                       Store store) {
   const int ow = h, oh = w;
   const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
-  const auto buffer = std::make_unique<TTurnTileBuffer>();
-  TTurnTile& tile = buffer->Tile;
-  uint8_t* rows[kTurnBlock];
-  // Blocks go along the source rows, so those are read in order.
+  // Blocks go along the source rows, so those are read in order; each
+  // thread takes its own band of source rows (output columns).
   const int blocks = (oh + kTurnBlock - 1) / kTurnBlock;
-  for (int bx = 0; bx < ow; bx += kTurnBlock) {
+  ParallelRows(0, (ow + kTurnBlock - 1) / kTurnBlock, [&](int band) {
+    const auto buffer = std::make_unique<TTurnTileBuffer>();
+    TTurnTile& tile = buffer->Tile;
+    uint8_t* rows[kTurnBlock];
+    const int bx = band * kTurnBlock;
     const int ex = std::min(ow, bx + kTurnBlock), ni = ex - bx;
     for (int b = 0; b < blocks; ++b) {
       // Counterclockwise the source columns run against the output rows.
@@ -297,7 +302,7 @@ void TurnQuarterTiled(const TConstRows& in, int w, int h, const TRows& out, bool
         }
       }
     }
-  }
+  });
 }
 #endif
 
@@ -324,27 +329,87 @@ void SetGeometryInstructionLevel(int level) {
 #endif
 }
 
+namespace {
+
+// A call with the same object as source and result, on a 24-bit picture
+// that nobody else holds, rewrites the pixels where they lie: no second
+// block to allocate and fault in, half the memory traffic.
+bool RewritesInPlace(const TDIB& source, const TDIB& result) {
+  return &source == &result && !result.Empty() && result.BitCount() == 24 && !result.IsShared() &&
+         !result.IsCompressed();
+}
+
+TRows RowsOf(TDIB& img) { return {img.ScanLine(0), -ptrdiff_t(img.RowBytes())}; }
+
+// The n pixels at a and the n pixels at b (not overlapping) become each
+// other's mirror images: a[x] = old b[n - 1 - x], b[x] = old a[n - 1 - x].
+// Goes through the flip's row kernel in pieces small enough for the stack.
+void SwapReversed(uint8_t* a, uint8_t* b, int n) {
+  constexpr int kPiece = 512;
+  uint8_t keep[3 * kPiece];
+  for (int x = 0; x < n; x += kPiece) {
+    const int k = std::min(kPiece, n - x);
+    uint8_t* pa = a + 3 * x;
+    uint8_t* pb = b + 3 * (n - x - k);
+    std::memcpy(keep, pa, size_t(3) * k);
+    ReversePixelRow(pa, pb, k);
+    ReversePixelRow(pb, keep, k);
+  }
+}
+
+// One row reversed where it lies: its halves swap as mirror images, an odd
+// middle pixel stays.
+void ReverseRowInPlace(uint8_t* row, int w) { SwapReversed(row, row + 3 * (w - w / 2), w / 2); }
+
+}  // namespace
+
 bool FlipHorizontal(const TDIB& source, TDIB& result) {
+  if (RewritesInPlace(source, result)) {
+    const TRows rows = RowsOf(result);
+    const int w = result.Width();
+    ParallelRows(0, result.Height(), [&](int y) { ReverseRowInPlace(rows.Row(y), w); });
+    return true;
+  }
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, w, h);
-  for (int y = 0; y < h; ++y) ReversePixelRow(out.Row(y), in.Row(y), w);
+  ParallelRows(0, h, [&](int y) { ReversePixelRow(out.Row(y), in.Row(y), w); });
   return true;
 }
 
 bool FlipVertical(const TDIB& source, TDIB& result) {
+  if (RewritesInPlace(source, result)) {
+    const TRows rows = RowsOf(result);
+    const int h = result.Height();
+    const size_t len = size_t(3) * result.Width();
+    ParallelRows(0, h / 2, [&](int y) { std::swap_ranges(rows.Row(y), rows.Row(y) + len, rows.Row(h - 1 - y)); });
+    return true;
+  }
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, w, h);
-  for (int y = 0; y < h; ++y) std::memcpy(out.Row(y), in.Row(h - 1 - y), size_t(3) * w);
+  ParallelRows(0, h, [&](int y) { std::memcpy(out.Row(y), in.Row(h - 1 - y), size_t(3) * w); });
   return true;
 }
 
 bool TurnHalf(const TDIB& source, TDIB& result) {
+  if (RewritesInPlace(source, result)) {
+    const TRows rows = RowsOf(result);
+    const int w = result.Width(), h = result.Height();
+    // Row y and row h - 1 - y swap as mirror images; an odd middle row is
+    // reversed by itself.
+    ParallelRows(0, (h + 1) / 2, [&](int y) {
+      if (y == h - 1 - y)
+        ReverseRowInPlace(rows.Row(y), w);
+      else
+        SwapReversed(rows.Row(y), rows.Row(h - 1 - y), w);
+    });
+    return true;
+  }
   TDIB src;
   if (!SourceOf(source, src)) return false;
   const int w = src.Width(), h = src.Height();
@@ -352,7 +417,10 @@ bool TurnHalf(const TDIB& source, TDIB& result) {
   const TRows out = PrepareResult(result, w, h);
   // Bottom row first, so the output is written upward through memory: that
   // order measured about twice as fast as the other one.
-  for (int y = h - 1; y >= 0; --y) ReversePixelRow(out.Row(y), in.Row(h - 1 - y), w);
+  ParallelRows(0, h, [&](int k) {
+    const int y = h - 1 - k;
+    ReversePixelRow(out.Row(y), in.Row(h - 1 - y), w);
+  });
   return true;
 }
 
@@ -368,35 +436,44 @@ bool TurnClockwise(const TDIB& source, TDIB& result) { return Turn(source, resul
 bool TurnCounterclockwise(const TDIB& source, TDIB& result) { return Turn(source, result, false); }
 
 bool Tilt(const TDIB& source, bool right, TDIB& result) {
+  // Each output row reads only its own source row, through a copy of it, so
+  // a picture nobody else holds is tilted where it lies.
+  const bool inPlace = RewritesInPlace(source, result);
   TDIB src;
-  if (!SourceOf(source, src)) return false;
-  const int w = src.Width(), h = src.Height();
+  if (!inPlace && !SourceOf(source, src)) return false;
+  const TDIB& from = inPlace ? result : src;
+  const int w = from.Width(), h = from.Height();
   const size_t rowLen = size_t(3) * w;
-  const TConstRows in = ConstRowsOf(src);
-  const TRows out = PrepareResult(result, w, h);
-  // The row twice in a row, so that pixels k + x and k + x + 1 (k < W,
-  // x < W) are read without wrapping.
-  std::vector<uint8_t> twice(2 * rowLen);
-  for (int y = 0; y < h; ++y) {
+  const TRows out = inPlace ? RowsOf(result) : PrepareResult(result, w, h);
+  const TConstRows in = inPlace ? TConstRows{out.top, out.stride} : ConstRowsOf(src);
+  ParallelRows(0, h, [&](int y) {
+    // The row twice in a row, so that pixels k + x and k + x + 1 (k < W,
+    // x < W) are read without wrapping; one buffer per thread.
+    thread_local std::vector<uint8_t> twice;
+    twice.resize(2 * rowLen);
     // W x H x 256 needs more than 32 bits.
     const int64_t s = right ? int64_t(y) * w * kSubPixel / h : int64_t(w) * (h - y) * kSubPixel / h;
     const size_t k = size_t((s / kSubPixel) % w);
     const int d = int(s % kSubPixel);
     const uint8_t* row = in.Row(y);
     uint8_t* o = out.Row(y);
-    if (d == 0) {
+    if (d == 0 && !inPlace) {
       std::memcpy(o, row + 3 * k, rowLen - 3 * k);
       std::memcpy(o + rowLen - 3 * k, row, 3 * k);
-      continue;
+      return;
     }
     std::memcpy(twice.data(), row, rowLen);
     std::memcpy(twice.data() + rowLen, row, rowLen);
     const uint8_t* a = twice.data() + 3 * k;
     const uint8_t* b = a + 3;
+    if (d == 0) {
+      std::memcpy(o, a, rowLen);
+      return;
+    }
     const unsigned wa = kSubPixel - d, wb = d;
     // Weights are non-negative, so the shift is the truncating division.
     for (size_t i = 0; i < rowLen; ++i) o[i] = uint8_t((wa * a[i] + wb * b[i]) >> 8);
-  }
+  });
   return true;
 }
 
@@ -513,85 +590,137 @@ std::vector<int64_t> RowWalk(const TAdvance& a, int64_t start, int sign) {
 }
 
 // Destination tiles keep the source rows that a tile's samples touch (a
-// parallelogram) in the cache.
+// parallelogram) in the cache. Bands of tile rows are what the threads share.
 constexpr int kTileWidth = 32, kTileHeight = 32;
 
-// The walk sampled on whole pixels only: every position is a multiple of
-// 256, so the bilinear sample is the source pixel itself.
-void RotateWholePixels(const TConstRows& in, int w, int h, const std::vector<int64_t>& colX,
-                       const std::vector<int64_t>& colY, const std::vector<int64_t>& rowX,
-                       const std::vector<int64_t>& rowY, const TRows& out, int e, int f) {
-  std::vector<int32_t> cx(static_cast<size_t>(e)), cy(static_cast<size_t>(e));
-  for (int x = 0; x < e; ++x) {
-    cx[size_t(x)] = int32_t(colX[size_t(x)] / kSubPixel);
-    cy[size_t(x)] = int32_t(colY[size_t(x)] / kSubPixel);
-  }
-  std::vector<const uint8_t*> rows(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) rows[size_t(y)] = in.Row(y);
-  for (int by = 0; by < f; by += kTileHeight) {
-    const int ey = std::min(f, by + kTileHeight);
-    for (int bx = 0; bx < e; bx += kTileWidth) {
-      const int ex = std::min(e, bx + kTileWidth);
-      for (int y = by; y < ey; ++y) {
-        const int32_t rx = int32_t(rowX[size_t(y)] / kSubPixel), ry = int32_t(rowY[size_t(y)] / kSubPixel);
-        uint8_t* d = out.Row(y) + 3 * bx;
-        for (int x = bx; x < ex; ++x, d += 3) {
-          int32_t sx = cx[size_t(x)] + rx, sy = cy[size_t(x)] + ry;
-          if (sx >= w) sx -= w;
-          if (sy >= h) sy -= h;
-          CopyPixel(d, rows[size_t(sy)] + 3 * sx);
-        }
-      }
-    }
-  }
-}
+// The positions of the walk: per destination column (the first row's, and
+// the other rows' whose first pixel is one unit short, see ColumnWalk) and
+// per destination row, all below 2^31 (a side is at most 65535 pixels).
+struct TRotationWalk {
+  int w = 0, h = 0, e = 0, f = 0;
+  std::vector<int32_t> colX, colY;          // row 0
+  std::vector<int32_t> restColX, restColY;  // rows 1..F-1
+  std::vector<int32_t> rowX, rowY;
+  bool whole = false;  // every position a whole pixel
+  const int32_t* ColX(int y) const { return y == 0 ? colX.data() : restColX.data(); }
+  const int32_t* ColY(int y) const { return y == 0 ? colY.data() : restColY.data(); }
+};
 
 // One bilinear sample at (px, py) in 1/256 pixel, 0 <= px < W 256,
 // 0 <= py < H 256; the right and lower neighbours wrap around.
-inline void SampleBilinear(const std::vector<const uint8_t*>& rows, int w, int h, int64_t px, int64_t py,
-                           uint8_t* d) {
-  const int x0 = int(px >> 8), y0 = int(py >> 8);
+inline void SampleBilinear(const TConstRows& in, int w, int h, int32_t px, int32_t py, uint8_t* d) {
+  const int x0 = px >> 8, y0 = py >> 8;
   const uint32_t fx = uint32_t(px & 255), fy = uint32_t(py & 255);
   const int x1 = x0 + 1 == w ? 0 : x0 + 1, y1 = y0 + 1 == h ? 0 : y0 + 1;
   const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
-  const uint8_t *a = rows[size_t(y0)] + 3 * x0, *b = rows[size_t(y0)] + 3 * x1;
-  const uint8_t *c = rows[size_t(y1)] + 3 * x0, *g = rows[size_t(y1)] + 3 * x1;
+  const uint8_t *a = in.Row(y0) + 3 * x0, *b = in.Row(y0) + 3 * x1;
+  const uint8_t *c = in.Row(y1) + 3 * x0, *g = in.Row(y1) + 3 * x1;
   for (int k = 0; k < 3; ++k) d[k] = uint8_t((w00 * a[k] + w10 * b[k] + w01 * c[k] + w11 * g[k]) >> 16);
 }
 
-void RotateBilinear(const TConstRows& in, int w, int h, const std::vector<int64_t>& colX,
-                    const std::vector<int64_t>& colY, int64_t firstX, int64_t firstY,
-                    const std::vector<int64_t>& rowX, const std::vector<int64_t>& rowY, const TRows& out,
-                    int e, int f) {
-  const int64_t w256 = int64_t(w) * kSubPixel, h256 = int64_t(h) * kSubPixel;
-  std::vector<const uint8_t*> rows(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) rows[size_t(y)] = in.Row(y);
-  for (int by = 0; by < f; by += kTileHeight) {
-    const int ey = std::min(f, by + kTileHeight);
-    for (int bx = 0; bx < e; bx += kTileWidth) {
-      const int ex = std::min(e, bx + kTileWidth);
-      for (int y = by; y < ey; ++y) {
-        const int64_t rx = rowX[size_t(y)], ry = rowY[size_t(y)];
-        uint8_t* d = out.Row(y) + 3 * bx;
-        int x = bx;
-        if (x == 0) {
-          const int64_t c0 = y == 0 ? colX[0] : firstX, c1 = y == 0 ? colY[0] : firstY;
-          int64_t px = c0 + rx, py = c1 + ry;
-          if (px >= w256) px -= w256;
-          if (py >= h256) py -= h256;
-          SampleBilinear(rows, w, h, px, py, d);
-          ++x, d += 3;
-        }
-        for (; x < ex; ++x, d += 3) {
-          int64_t px = colX[size_t(x)] + rx, py = colY[size_t(x)] + ry;
-          if (px >= w256) px -= w256;
-          if (py >= h256) py -= h256;
-          SampleBilinear(rows, w, h, px, py, d);
-        }
-      }
-    }
+// Destination pixels x0..x1-1 of row y, one at a time.
+void RotateSpanScalar(const TConstRows& in, const TRotationWalk& r, int y, int x0, int x1, uint8_t* d) {
+  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
+  const int32_t *cx = r.ColX(y), *cy = r.ColY(y);
+  for (int x = x0; x < x1; ++x, d += 3) {
+    int32_t px = cx[x] + r.rowX[size_t(y)], py = cy[x] + r.rowY[size_t(y)];
+    if (px >= w256) px -= w256;
+    if (py >= h256) py -= h256;
+    if (r.whole)
+      CopyPixel(d, in.Row(py >> 8) + 3 * (px >> 8));
+    else
+      SampleBilinear(in, r.w, r.h, px, py, d);
   }
 }
+
+// Calls span(y, x0, x1) for every tile row of every tile, bands of tile
+// rows split over the threads.
+template <class Span>
+void ForEachTileSpan(int e, int f, Span span) {
+  ParallelRows(0, (f + kTileHeight - 1) / kTileHeight, [&](int band) {
+    const int by = band * kTileHeight, ey = std::min(f, by + kTileHeight);
+    for (int bx = 0; bx < e; bx += kTileWidth)
+      for (int y = by; y < ey; ++y) span(y, bx, std::min(e, bx + kTileWidth));
+  });
+}
+
+#ifdef TESSLY_GEOMETRY_SSSE3
+// The source widened to one word per pixel (blue, green, red, 0), top row
+// first, W + 1 words a row: column 0 repeated after the last column and row
+// 0 after the last row, so the right and lower neighbours of a sample never
+// wrap and vector gathers need no bounds.
+struct TWrappedSource {
+  TPixelBlock Block;
+  int Stride = 0;  // words per row
+  const int32_t* Words() const { return reinterpret_cast<const int32_t*>(Block.get()); }
+};
+
+TWrappedSource WidenWrapped(const TConstRows& in, int w, int h) {
+  TWrappedSource s{NewPixelBlock(size_t(w + 1) * size_t(h + 1) * 4), w + 1};
+  uint32_t* words = reinterpret_cast<uint32_t*>(s.Block.get());
+  const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
+  ParallelRows(0, h + 1, [&](int y) {
+    uint32_t* d = words + size_t(y) * size_t(w + 1);
+    ExpandPixelsAvx2(d, in.Row(y == h ? 0 : y), w, end);
+    d[w] = d[0];
+  });
+  return s;
+}
+
+// Destination pixels x0..x1-1 of row y of a walk between pixels, eight at a
+// time: positions as
+// 32-bit lanes, the four neighbours gathered as words, and each channel
+// interpolated as the sum of the four weighted neighbours, split exactly into
+// a horizontal step ((256 - fx) a + fx b, at most 65280) and a vertical one
+// ((256 - fy) top + fy bottom, below 2^24), then shifted by 16 like the
+// single sum. Pixels left over go one at a time.
+AVX2_FN void RotateSpanAvx2(const TWrappedSource& s, const TConstRows& in, const TRotationWalk& r, int y,
+                            int x0, int x1, uint8_t* row) {
+  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
+  const int32_t *cx = r.ColX(y), *cy = r.ColY(y);
+  const __m256i vw = _mm256_set1_epi32(w256 - 1), vh = _mm256_set1_epi32(h256 - 1);
+  const __m256i subW = _mm256_set1_epi32(w256), subH = _mm256_set1_epi32(h256);
+  const __m256i rx = _mm256_set1_epi32(r.rowX[size_t(y)]), ry = _mm256_set1_epi32(r.rowY[size_t(y)]);
+  const __m256i stride = _mm256_set1_epi32(s.Stride), m255 = _mm256_set1_epi32(255);
+  const int32_t* base = s.Words();
+  int x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    __m256i px = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx + x)), rx);
+    __m256i py = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy + x)), ry);
+    px = _mm256_sub_epi32(px, _mm256_and_si256(_mm256_cmpgt_epi32(px, vw), subW));
+    py = _mm256_sub_epi32(py, _mm256_and_si256(_mm256_cmpgt_epi32(py, vh), subH));
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 8), stride), _mm256_srli_epi32(px, 8));
+    const __m256i fx = _mm256_and_si256(px, m255), fy = _mm256_and_si256(py, m255);
+    const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
+    const __m256i p10 = _mm256_i32gather_epi32(base + 1, index, 4);
+    const __m256i p01 = _mm256_i32gather_epi32(base + s.Stride, index, 4);
+    const __m256i p11 = _mm256_i32gather_epi32(base + s.Stride + 1, index, 4);
+    __m256i v = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+      const __m128i shift = _mm_cvtsi32_si128(8 * k);
+      const __m256i a = _mm256_and_si256(_mm256_srl_epi32(p00, shift), m255);
+      const __m256i b = _mm256_and_si256(_mm256_srl_epi32(p10, shift), m255);
+      const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p01, shift), m255);
+      const __m256i d = _mm256_and_si256(_mm256_srl_epi32(p11, shift), m255);
+      // (b - a) fx as a 16-bit multiply-add: the lanes' high halves hold
+      // only the sign of b - a and 0, whose product is 0.
+      const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 8), _mm256_madd_epi16(_mm256_sub_epi32(b, a), fx));
+      const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(c, 8), _mm256_madd_epi16(_mm256_sub_epi32(d, c), fx));
+      const __m256i sum =
+          _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), fy));
+      v = _mm256_or_si256(v, _mm256_sll_epi32(_mm256_srli_epi32(sum, 16), shift));
+    }
+    // The wide store runs 8 bytes past the eight pixels; only where the row
+    // goes on, as the next step writes them again.
+    if (3 * (x + 8) + 8 <= 3 * r.e)
+      Store8Pixels<false>(row + 3 * x, v);
+    else
+      Store8Pixels<true>(row + 3 * x, v);
+  }
+  RotateSpanScalar(in, r, y, x, x1, row + 3 * x);
+}
+#endif
 
 }  // namespace
 
@@ -606,21 +735,36 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   // Advances across one destination row (split by E) and down (split by F).
   const TAdvance xc(c * w256, e, w256), yc(b * h256, e, h256);
   const TAdvance xr(b * w256, f, w256), yr(c * h256, f, h256);
-  const std::vector<int64_t> colX = ColumnWalk(xc), colY = ColumnWalk(yc);
-  const std::vector<int64_t> rowX = RowWalk(xr, b * w256, -1), rowY = RowWalk(yr, 0, +1);
+  TRotationWalk walk;
+  walk.w = w, walk.h = h, walk.e = e, walk.f = f;
+  auto narrow = [](const std::vector<int64_t>& v) { return std::vector<int32_t>(v.begin(), v.end()); };
+  walk.colX = narrow(ColumnWalk(xc));
+  walk.colY = narrow(ColumnWalk(yc));
+  walk.rowX = narrow(RowWalk(xr, b * w256, -1));
+  walk.rowY = narrow(RowWalk(yr, 0, +1));
   // First pixel of every row after the first (see ColumnWalk).
-  const int64_t firstX = xc.r > 0 ? (colX[0] + w256 - 1) % w256 : colX[0];
-  const int64_t firstY = yc.r > 0 ? (colY[0] + h256 - 1) % h256 : colY[0];
+  walk.restColX = walk.colX;
+  walk.restColY = walk.colY;
+  if (xc.r > 0) walk.restColX[0] = int32_t((walk.colX[0] + w256 - 1) % w256);
+  if (yc.r > 0) walk.restColY[0] = int32_t((walk.colY[0] + h256 - 1) % h256);
+  auto whole = [](const std::vector<int32_t>& v) {
+    return std::all_of(v.begin(), v.end(), [](int32_t p) { return p % kSubPixel == 0; });
+  };
+  walk.whole = whole(walk.colX) && whole(walk.restColX) && whole(walk.colY) && whole(walk.restColY) &&
+               whole(walk.rowX) && whole(walk.rowY);
 
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, e, f);
-  auto whole = [](const std::vector<int64_t>& v) {
-    return std::all_of(v.begin(), v.end(), [](int64_t p) { return p % kSubPixel == 0; });
-  };
-  if (whole(colX) && whole(colY) && whole(rowX) && whole(rowY) && firstX == colX[0] && firstY == colY[0])
-    RotateWholePixels(in, w, h, colX, colY, rowX, rowY, out, e, f);
-  else
-    RotateBilinear(in, w, h, colX, colY, firstX, firstY, rowX, rowY, out, e, f);
+#ifdef TESSLY_GEOMETRY_SSSE3
+  // Whole-pixel walks only move pixels: their time goes into cache misses,
+  // which the widened copy would add to.
+  if (HaveAvx2() && !walk.whole) {
+    const TWrappedSource wrapped = WidenWrapped(in, w, h);
+    ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2(wrapped, in, walk, y, x0, x1, out.Row(y)); });
+    return true;
+  }
+#endif
+  ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanScalar(in, walk, y, x0, x1, out.Row(y) + 3 * x0); });
   return true;
 }
 
@@ -633,11 +777,11 @@ bool Caleidoscope(const TDIB& source, TDIB& result) {
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, 2 * w, 2 * h);
   const size_t half = size_t(3) * w;
-  for (int y = 0; y < h; ++y) {
+  ParallelRows(0, h, [&](int y) {
     uint8_t* d = out.Row(y);
     std::memcpy(d, in.Row(y), half);
     ReversePixelRow(d + half, in.Row(y), w);
     std::memcpy(out.Row(2 * h - 1 - y), d, 2 * half);
-  }
+  });
   return true;
 }

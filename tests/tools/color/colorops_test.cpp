@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/parallel.h"
 #include "common/types.h"
 #include "image/dib.h"
 
@@ -174,4 +175,25 @@ TEST(ColorOps, StretchedRandomPictureReachesFullRange) {
   const TChannelRange r = ChannelRange(img, true);
   EXPECT_TRUE(r.Full());
   EXPECT_EQ(r.Min[kGreen], 0);
+}
+
+// Rows are split over the threads; one thread and two give the same pixels.
+TEST(ColorOps, SameOnOneAndTwoThreads) {
+  const TDIB src = RandomPicture(173, 301, 21, 20, 230);
+  const std::vector<bool (*)(TDIB&)> ops = {
+      [](TDIB& d) { return InvertImage(d); },
+      [](TDIB& d) { return DesaturateImage(d, kDesaturateBlue, kDesaturateGreen, kDesaturateRed, 0); },
+      [](TDIB& d) { return DesaturateImage(d, 3, 7, 6, 100); },
+      [](TDIB& d) { return StretchLevels(d, true); },
+  };
+  for (size_t i = 0; i < ops.size(); ++i) {
+    TDIB one = src, two = src;
+    SetWorkerThreads(1);
+    ASSERT_TRUE(ops[i](one));
+    SetWorkerThreads(2);
+    ASSERT_TRUE(ops[i](two));
+    SetWorkerThreads(0);
+    EXPECT_EQ(one.SaveToBytes(), two.SaveToBytes()) << i;
+    EXPECT_NE(one.SaveToBytes(), src.SaveToBytes()) << i;
+  }
 }

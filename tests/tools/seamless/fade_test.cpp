@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/parallel.h"
+
 #include <random>
 #include <vector>
 
@@ -253,6 +255,24 @@ TEST(FadeCompute, ProgressEveryEighthRow) {
   std::vector<double> seen;
   ASSERT_TRUE(ComputeFade(src, Rect(0, 0, 40, 40), p, out, [&](double f) { seen.push_back(f); }));
   EXPECT_EQ(seen, (std::vector<double>{0, 1.0 / 20, 9.0 / 20, 17.0 / 20, 1}));
+}
+
+// Rows in groups on two threads give what one thread gives, for every kind
+// of row (mirrored, both bands, wide sums) and with progress reported.
+TEST(FadeCompute, SameOnOneAndTwoThreads) {
+  TDIB src = MakeRandom(301, 283, 5);
+  for (int mask : {0, 3, 15, 31}) {
+    FadeParams p = Params(true, true, mask & 1, mask & 2, mask & 4, 60, 33), q = p;
+    TDIB one, two;
+    SetWorkerThreads(1);
+    ASSERT_TRUE(ComputeFade(src, Rect(0, 0, 301, 283), p, one));
+    SetWorkerThreads(2);
+    int reports = 0;
+    ASSERT_TRUE(ComputeFade(src, Rect(0, 0, 301, 283), q, two, [&](double) { ++reports; }));
+    SetWorkerThreads(0);
+    EXPECT_TRUE(SamePixels(one, two)) << mask;
+    EXPECT_EQ(reports, (two.Height() + 7) / 8 + 2) << mask;
+  }
 }
 
 // Every option against the per-pixel rules, on odd and even crops inside a

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "common/parallel.h"
 #include "image/dib.h"
 
 namespace {
@@ -183,6 +184,36 @@ TEST(Geometry, InPlaceLeavesSharedCopyUntouched) {
   EXPECT_TRUE(empty.Empty());
 }
 
+// A picture nobody else holds is rewritten where it lies; a shared one gets
+// a new block. Both, on one thread and on two, give the same pixels (odd
+// sizes cover the middle row and pixel of the in-place swaps, and rows
+// longer than the swap's stack piece).
+TEST(Geometry, InPlaceAndCopyAgreeOnEveryThreadCount) {
+  for (auto [w, h] : {std::pair{1, 1}, {2, 1}, {7, 5}, {1100, 37}, {64, 130}}) {
+    const TDIB src = RandomPicture(w, h, unsigned(w + 7 * h));
+    for (int code = kFlipHorizontal; code <= kTiltRight; ++code) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " code " << code);
+      SetWorkerThreads(1);
+      TDIB expected = src;  // shared with src: written into a new block
+      ASSERT_TRUE(TransformImage(expected, code));
+      for (int threads : {1, 2}) {
+        SetWorkerThreads(threads);
+        TDIB alone = RandomPicture(w, h, unsigned(w + 7 * h));  // held by nobody else
+        const uint8_t* block = alone.ConstBits();
+        ASSERT_TRUE(TransformImage(alone, code));
+        EXPECT_TRUE(SamePixels(alone, expected)) << threads << " threads";
+        if (code != kTurnClockwise && code != kTurnCounterclockwise) {
+          EXPECT_EQ(alone.ConstBits(), block);
+        }
+        TDIB shared = src;
+        ASSERT_TRUE(TransformImage(shared, code));
+        EXPECT_TRUE(SamePixels(shared, expected)) << threads << " threads";
+      }
+    }
+  }
+  SetWorkerThreads(0);
+}
+
 TEST(Geometry, TiltRowsAndWeights) {
   // 256 x 256: row 0 unchanged by both; with "&Right" row 128 moves left by
   // exactly 128 pixels (s = 128 * 256 * 256 / 256, d = 0).
@@ -257,6 +288,35 @@ TEST(Geometry, SeamlessRotationMatchesTheWalk) {
       EXPECT_TRUE(SamePixels(r, ReferenceSeamlessRotate(src, code)));
     }
   }
+}
+
+// The vector walk (eight pixels at a time from a widened copy) and the
+// scalar one, on one thread and on two, over sizes with many tiles and row
+// ends at every offset of the eight-pixel step.
+TEST(Geometry, SeamlessRotationSameOnEveryPathAndThreadCount) {
+  for (auto [w, h] : {std::pair{150, 90}, {129, 129}, {61, 203}}) {
+    const TDIB src = RandomPicture(w, h, unsigned(w * 5 + h));
+    for (int code = 0; code < kSeamlessRotationCount; ++code) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " code " << code);
+      SetGeometryInstructionLevel(0);
+      SetWorkerThreads(1);
+      TDIB expected;
+      ASSERT_TRUE(SeamlessRotate(src, code, expected));
+      SetGeometryInstructionLevel(2);
+      for (int threads : {1, 2}) {
+        SetWorkerThreads(threads);
+        TDIB r;
+        ASSERT_TRUE(SeamlessRotate(src, code, r));
+        EXPECT_TRUE(SamePixels(r, expected)) << threads << " threads";
+      }
+    }
+  }
+  SetWorkerThreads(0);
+  // And the plain walk once at a size with whole tiles and partial ones.
+  const TDIB src = RandomPicture(100, 77, 9);
+  TDIB r;
+  ASSERT_TRUE(SeamlessRotate(src, 5, r));
+  EXPECT_TRUE(SamePixels(r, ReferenceSeamlessRotate(src, 5)));
 }
 
 TEST(Geometry, SeamlessRotationOfSquareIsLatticeMap) {

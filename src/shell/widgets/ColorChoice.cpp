@@ -1,4 +1,4 @@
-#include "flag/app/ColorChoice.h"
+#include "shell/widgets/ColorChoice.h"
 
 #include <QColorDialog>
 #include <QGridLayout>

@@ -1,0 +1,175 @@
+#include "tools/filters/FilterForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "shell/DialogForm.h"
+#include "shell/core/settings.h"
+#include "shell/widgets/NiceScrollBar.h"
+#include "tools/filters/BlurPagesForm.h"
+#include "tools/filters/blurparams.h"
+
+const std::array<const char*, kFilterCount> kFilterNames = {"Blur",   "Motion", "Wave 2D", "Wave 3D",
+                                                            "Relief", "Bump",   "Mosaic",  "Spherize"};
+const std::array<const char*, kFilterCount> kFilterPageCaptions = {"Blur",   "Wave", "Motion", "Relief",
+                                                                   "Wave3D", "Bump", "Mosaic", "Spherize"};
+
+namespace {
+
+// The page of a filter still to come: its caption, nothing to set, and the
+// picture as it is.
+class TPendingFilterPage : public TFilterPage {
+ public:
+  TPendingFilterPage(TFilterAForm* form, int pageIndex) : TFilterPage(form, pageIndex) {
+    auto* layout = new QVBoxLayout(this);
+    auto* caption = new QLabel(QString::fromUtf8(kFilterPageCaptions[size_t(pageIndex)]), this);
+    auto* note = new QLabel(QStringLiteral("Not available in this version."), this);
+    note->setWordWrap(true);
+    layout->addWidget(caption);
+    layout->addWidget(note);
+    layout->addStretch(1);
+    setEnabled(false);
+  }
+  int Compute(const TDIB& source, TDIB& result, bool, const ProgressFn&) override {
+    result.Assign(source);
+    return 0;
+  }
+};
+
+using TFilterPageFactory = TFilterPage* (*)(TFilterAForm*);
+
+template <typename Page>
+TFilterPage* Make(TFilterAForm* form) {
+  return new Page(form);
+}
+
+template <int PageIndex>
+TFilterPage* Pending(TFilterAForm* form) {
+  return new TPendingFilterPage(form, PageIndex);
+}
+
+// The notebook's pages by page index: "Blur", "Wave", "Motion", "Relief",
+// "Wave3D", "Bump", "Mosaic", "Spherize". Adding a filter is one entry here
+// plus its page's files.
+constexpr std::array<TFilterPageFactory, kFilterCount> kPages = {
+    Make<TBlurPage>, Pending<1>, Make<TMotionPage>, Pending<3>,
+    Pending<4>,      Pending<5>, Pending<6>,        Pending<7>};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TFilterPage
+
+TFilterPage::TFilterPage(TFilterAForm* form, int pageIndex)
+    : QWidget(form), form_(form), pageIndex_(pageIndex) {}
+
+void TFilterPage::WatchSlider(TNiceScrollBar* slider) {
+  connect(slider, &TNiceScrollBar::Change, form_, [this] {
+    if (form_->CurrentPage() == this) form_->ChangeRefresh();
+  });
+  connect(slider, &TNiceScrollBar::Scroll, form_, [this](int code) {
+    if (form_->CurrentPage() == this) form_->ScrollRefresh(code);
+  });
+}
+
+void TFilterPage::Refresh() {
+  if (form_->CurrentPage() == this) form_->UpdatePreview();
+}
+
+// ---------------------------------------------------------------- TFilterAForm
+
+TFilterAForm::TFilterAForm(TSmartToolFrame* frame, QWidget* parent)
+    : TSmartToolForm(frame, toolFilter, parent) {
+  setWindowTitle(QStringLiteral("Filter"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(4);
+  FilterComboBox = new QComboBox(this);
+  for (const char* name : kFilterNames) FilterComboBox->addItem(QString::fromUtf8(name));
+  layout->addWidget(FilterComboBox);
+  Notebook = new QStackedWidget(this);
+  for (int i = 0; i < kFilterCount; ++i) {
+    pages_[size_t(i)] = kPages[size_t(i)](this);
+    Notebook->addWidget(pages_[size_t(i)]);
+  }
+  layout->addWidget(Notebook, 1);
+  LoopCheckBox = new QCheckBox(QString::fromUtf8(kWrapAroundCaption), this);
+  LoopCheckBox->setToolTip(QString::fromUtf8(kWrapAroundHint));
+  LoopCheckBox->setChecked(true);
+  layout->addWidget(LoopCheckBox);
+  AddOkCancel(layout);
+  setMinimumWidth(232);
+
+  // The last filter and edge handling come back from the settings.
+  if (HasApplicationSettings()) {
+    const TFilterSettings& s = ApplicationSettings().Filter;
+    FilterComboBox->setCurrentIndex(std::clamp(s.FilterType, 0, kFilterCount - 1));
+    LoopCheckBox->setChecked(s.WrapMode);
+  }
+  ShowPage();
+  connect(FilterComboBox, &QComboBox::currentIndexChanged, this, &TFilterAForm::FilterComboBoxChange);
+  connect(LoopCheckBox, &QCheckBox::clicked, this, &TFilterAForm::LoopCheckBoxClick);
+}
+
+int TFilterAForm::FilterIndex() const {
+  return std::clamp(FilterComboBox->currentIndex(), 0, kFilterCount - 1);
+}
+
+TFilterPage* TFilterAForm::CurrentPage() const {
+  return pages_[size_t(FilterPageTable[size_t(FilterIndex())])];
+}
+
+bool TFilterAForm::WrapAround() const { return LoopCheckBox->isChecked(); }
+
+void TFilterAForm::ShowPage() {
+  Notebook->setCurrentWidget(CurrentPage());
+  // Kept in the settings at once; the file is written when the program ends.
+  if (HasApplicationSettings()) ApplicationSettings().Filter.FilterType = FilterIndex();
+}
+
+void TFilterAForm::SetSubCommand(int sub) {
+  if (sub < 1 || sub > kFilterCount) return;
+  // The frame computes once the tool is open.
+  const QSignalBlocker block(FilterComboBox);
+  FilterComboBox->setCurrentIndex(sub - 1);
+  ShowPage();
+}
+
+void TFilterAForm::FilterComboBoxChange() {
+  ShowPage();
+  repaint();
+  // The new page's sliders recompute on release until a preview was timed.
+  ChoiceRefresh();
+}
+
+void TFilterAForm::LoopCheckBoxClick() {
+  if (HasApplicationSettings()) ApplicationSettings().Filter.WrapMode = WrapAround();
+  UpdatePreview();
+}
+
+void TFilterAForm::UpdatePreview() {
+  if (!IsActiveTool()) return;
+  try {
+    TimedPreview([this] {
+      const TDIB& source = Source();
+      TDIB& result = Result();
+      const int transparence =
+          CurrentPage()->Compute(source, result, WrapAround(), [this](double f) { SetProgress(f); });
+      MixTransparence(result, source, transparence);
+      return !result.Empty();
+    });
+  } catch (const std::exception& e) {
+    // The picture is untouched; the preview keeps what was computed so far.
+    ShowMessage(QString::fromUtf8(e.what()));
+  }
+}
+
+void TFilterAForm::showEvent(QShowEvent* e) {
+  if (!shown_) {
+    shown_ = true;
+    for (TFilterPage* page : pages_) page->FirstShow();
+  }
+  TSmartToolForm::showEvent(e);
+}

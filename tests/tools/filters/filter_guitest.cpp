@@ -1,0 +1,210 @@
+// The filter window through the real windows, offscreen: the Filter menu's
+// eight entries, blur and motion previews equal to the core, transparence,
+// "Wrap around", OK and undo, and the settings pair.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include "image/files.h"
+#include "image/userimage.h"
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
+#include "shell/core/settings.h"
+#include "shell/widgets/NiceScrollBar.h"
+#include "tools/filters/BlurPagesForm.h"
+#include "tools/filters/FilterForm.h"
+#include "tools/filters/blurparams.h"
+
+namespace {
+
+TDIB Pattern(int w, int h) {
+  TDIB d(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
+  return d;
+}
+
+bool SamePixels(const TDIB& a, const TDIB& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+TDIB Blurred(const TDIB& s, bool wrap, TBlurSettings b) {
+  TDIB r;
+  MixTransparence(r, s, ComputeBlurPage(s, r, wrap, b));
+  return r;
+}
+
+}  // namespace
+
+class FilterWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = std::make_unique<TApplicationSettings>();
+    SetApplicationSettings(settings_.get());
+    Start();
+    ASSERT_TRUE(dir_.isValid());
+  }
+  void Start() {
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    frame_ = InstallToolFrame(form_.get());
+    filter_ = qobject_cast<TFilterAForm*>(frame_->Tool(toolFilter));
+    ASSERT_TRUE(filter_);
+    blur_ = dynamic_cast<TBlurPage*>(filter_->Page(0));
+    motion_ = dynamic_cast<TMotionPage*>(filter_->Page(2));
+    ASSERT_TRUE(blur_ && motion_);
+  }
+  void Stop() {
+    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
+    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
+    form_->SetToolFrame(nullptr);
+    form_.reset();
+  }
+  void TearDown() override {
+    Stop();
+    SetApplicationSettings(nullptr);
+  }
+  void Open(const TDIB& picture) {
+    const QString path = dir_.filePath(QStringLiteral("filter.bmp"));
+    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
+    ASSERT_TRUE(form_->OpenFile(path));
+  }
+  QPushButton* Button(int tag) {
+    for (QPushButton* b : filter_->findChildren<QPushButton*>())
+      if (b->property("tag").toInt() == tag) return b;
+    return nullptr;
+  }
+  TDIB& Source() { return form_->SourceImage(); }
+  TDIB& Result() { return form_->ResultImage(); }
+
+  std::unique_ptr<TApplicationSettings> settings_;
+  std::unique_ptr<TMainForm> form_;
+  TSmartToolFrame* frame_ = nullptr;
+  TFilterAForm* filter_ = nullptr;
+  TBlurPage* blur_ = nullptr;
+  TMotionPage* motion_ = nullptr;
+  QTemporaryDir dir_;
+};
+
+TEST_F(FilterWindowTest, BlurRoadFromMenuToUndo) {
+  const TDIB original = Pattern(64, 48);
+  Open(original);
+  QAction* entry = form_->FindAction(QStringLiteral("Fil&ter/&Blur..."));
+  ASSERT_TRUE(entry);
+  form_->UpdateActions();
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  ASSERT_EQ(frame_->ActiveTool(), toolFilter);
+  EXPECT_TRUE(filter_->isVisible());
+  EXPECT_EQ(filter_->windowTitle(), "Filter");
+  EXPECT_EQ(filter_->Notebook->currentWidget(), blur_);
+  EXPECT_TRUE(filter_->LoopCheckBox->isChecked());
+  EXPECT_EQ(blur_->BlurNiceScrollBar->CaptionText(), "Radius: 20 pixels");
+  EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {20, 0})));
+
+  // A fast preview follows the slider; transparence mixes the source back.
+  frame_->LastPreviewDuration = 0;
+  blur_->BlurNiceScrollBar->SetPosition(55);
+  EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 0})));
+  blur_->BlurTransNiceScrollBar->SetPosition(40);
+  EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 40})));
+  blur_->BlurTransNiceScrollBar->SetPosition(100);
+  EXPECT_TRUE(SamePixels(Result(), original));
+  blur_->BlurTransNiceScrollBar->SetPosition(0);
+  // "Wrap around" recomputes at once, with the edges repeated.
+  filter_->LoopCheckBox->click();
+  EXPECT_TRUE(SamePixels(Result(), Blurred(original, false, {55, 0})));
+  EXPECT_FALSE(settings_->Filter.WrapMode);
+  EXPECT_TRUE(SamePixels(Source(), original));
+
+  // OK: one undo step holding the preview.
+  const TDIB preview = Result();
+  Button(kToolOkTag)->click();
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_EQ(form_->UndoCount(), 1);
+  EXPECT_TRUE(SamePixels(Source(), preview));
+  form_->UndoCommand();
+  EXPECT_TRUE(SamePixels(Source(), original));
+}
+
+TEST_F(FilterWindowTest, EveryMenuEntryOpensItsPage) {
+  const TDIB original = Pattern(40, 30);
+  Open(original);
+  form_->UpdateActions();
+  const char* entries[] = {"&Blur...",   "&Motion...", "&Wave 2D...", "W&ave 3D...",
+                           "&Relief...", "B&ump...",   "M&osaic...",  "S&pherize..."};
+  for (int i = 0; i < kFilterCount; ++i) {
+    QAction* a = form_->FindAction(QStringLiteral("Fil&ter/") + QString::fromUtf8(entries[i]));
+    ASSERT_TRUE(a) << i;
+    EXPECT_TRUE(a->isEnabled()) << i;
+    EXPECT_EQ(a->data().toInt(), 6001 + i);
+    a->trigger();
+    EXPECT_EQ(frame_->ActiveTool(), toolFilter);
+    EXPECT_EQ(filter_->FilterIndex(), i);
+    EXPECT_EQ(filter_->SubCommand(), i + 1);
+    EXPECT_EQ(filter_->Notebook->currentIndex(), FilterPageTable[size_t(i)]);
+    EXPECT_EQ(filter_->FilterComboBox->currentText(), QString::fromUtf8(kFilterNames[size_t(i)]));
+    EXPECT_EQ(settings_->Filter.FilterType, i);
+    // Pages still to come change nothing.
+    if (i >= 2) {
+      EXPECT_TRUE(SamePixels(Result(), Source())) << i;
+    }
+    Button(kToolCancelTag)->click();
+  }
+  EXPECT_EQ(form_->UndoCount(), 0);
+}
+
+TEST_F(FilterWindowTest, MotionPageAndTheListSwitchingPages) {
+  const TDIB original = Pattern(50, 40);
+  Open(original);
+  form_->ToolCommand(6001);
+  filter_->FilterComboBox->setCurrentIndex(1);  // "Motion": its page, computed at once
+  EXPECT_EQ(filter_->Notebook->currentWidget(), motion_);
+  TDIB expected;
+  ComputeMotionPage(original, expected, true, TMotionSettings{});
+  EXPECT_TRUE(SamePixels(Result(), expected));
+  // A discrete choice recomputes at once; a slider after a slow preview
+  // waits for the end of the drag.
+  motion_->MotionTypeComboBox->setCurrentIndex(2);
+  ComputeMotionPage(original, expected, true, TMotionSettings{100, 0, 0, 0, 2});
+  EXPECT_TRUE(SamePixels(Result(), expected));
+  frame_->LastPreviewDuration = TSmartToolFrame::LivePreviewLimit + 1;
+  motion_->MotionDirectionNiceScrollBar->SetPosition(30);
+  EXPECT_TRUE(SamePixels(Result(), expected));
+  emit motion_->MotionDirectionNiceScrollBar->Scroll(scPosition);
+  ComputeMotionPage(original, expected, true, TMotionSettings{100, 0, 30, 0, 2});
+  EXPECT_TRUE(SamePixels(Result(), expected));
+}
+
+TEST_F(FilterWindowTest, TheChoiceAndEdgeHandlingComeBackFromTheSettings) {
+  Stop();
+  settings_->Filter.FilterType = 1;
+  settings_->Filter.WrapMode = false;
+  Start();
+  EXPECT_EQ(filter_->FilterIndex(), 1);
+  EXPECT_EQ(filter_->Notebook->currentWidget(), motion_);
+  EXPECT_FALSE(filter_->LoopCheckBox->isChecked());
+  Stop();
+  settings_->Filter.FilterType = 99;  // damaged settings fall back into the list
+  Start();
+  EXPECT_EQ(filter_->FilterIndex(), kFilterCount - 1);
+}
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
+  QApplication::setApplicationName(QStringLiteral("Tessly"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
