@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "image/codec.h"
@@ -11,17 +12,9 @@
 namespace codec {
 namespace {
 
-struct GifSource {
-  TBytes In;
-  size_t Pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* s = static_cast<GifSource*>(gif->UserData);
-  const size_t n = std::min(size_t(length < 0 ? 0 : length), s->In.Size - s->Pos);
-  std::memcpy(buffer, s->In.Data + s->Pos, n);
-  s->Pos += n;
-  return int(n);
+int ReadFromSource(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* in = static_cast<TByteSource*>(gif->UserData);
+  return int(in->Read(buffer, size_t(std::max(length, 0))));
 }
 
 std::string GifMessage(int code) {
@@ -55,10 +48,11 @@ bool DrawFrame(GifFileType* gif, int transparent, size_t bytesLeft, TDIB& target
     error = "The GIF image data is too short for its size";
     return false;
   }
-  if (!PrepareTarget(gif->SWidth, gif->SHeight, target, error, true)) return false;
-  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-  const int colors = map ? map->ColorCount : 0;
-  std::vector<GifPixelType> line(size_t(d.Width));
+  // The frame's visible part is decoded before the canvas is made: a file
+  // whose pixel data fails costs no canvas, however large it declares it.
+  const int width = std::clamp(gif->SWidth - d.Left, 0, d.Width);
+  const int rows = std::clamp(gif->SHeight - d.Top, 0, d.Height);
+  std::vector<GifPixelType> line(size_t(d.Width)), visible(size_t(width) * size_t(rows));
   static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
   int pass = 0, y = 0;
   for (int i = 0; i < d.Height; ++i) {
@@ -72,25 +66,26 @@ bool DrawFrame(GifFileType* gif, int transparent, size_t bytesLeft, TDIB& target
       row = y;
       y += kStep[pass];
     }
-    const int top = d.Top + row;
-    if (top >= target.Height()) continue;
-    uint8_t* out = target.ScanLine(top);
-    const int right = std::min(d.Width, target.Width() - d.Left);
-    for (int x = 0; x < right; ++x) {
-      const int index = line[size_t(x)];
+    if (row < rows) std::copy_n(line.begin(), width, visible.begin() + ptrdiff_t(row) * width);
+  }
+  if (!PrepareTarget(gif->SWidth, gif->SHeight, target, error, true)) return false;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  const int colors = map ? map->ColorCount : 0;
+  for (int row = 0; width > 0 && row < rows; ++row) {
+    const GifPixelType* in = visible.data() + size_t(row) * width;
+    uint8_t* out = target.ScanLine(d.Top + row) + 3 * d.Left;
+    for (int x = 0; x < width; ++x, out += 3) {
+      const int index = in[x];
       if (index == transparent || index >= colors) continue;
       const GifColorType& c = map->Colors[index];
-      uint8_t* p = out + 3 * (d.Left + x);
-      p[0] = c.Blue, p[1] = c.Green, p[2] = c.Red;
+      out[0] = c.Blue, out[1] = c.Green, out[2] = c.Red;
     }
   }
   return true;
 }
 
-bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, std::string& error) {
+bool DecodeFirstFrame(GifFileType* gif, TByteSource& in, TDIB& target, std::string& error) {
   // The canvas is made once the first frame is known to be plausible.
-  if (!SizeAcceptable(gif->SWidth, gif->SHeight))
-    return PrepareTarget(gif->SWidth, gif->SHeight, target, error);
   int transparent = -1;
   for (;;) {
     GifRecordType type;
@@ -98,7 +93,8 @@ bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, s
     switch (type) {
       case IMAGE_DESC_RECORD_TYPE:
         if (DGifGetImageDesc(gif) == GIF_ERROR) break;
-        return DrawFrame(gif, transparent, source.In.Size - source.Pos, target, error);
+        return DrawFrame(gif, transparent, size_t(std::min<uint64_t>(in.Remaining(), SIZE_MAX)), target,
+                         error);
       case EXTENSION_RECORD_TYPE:
         if (!SkipExtension(gif, transparent)) break;
         continue;
@@ -110,21 +106,22 @@ bool DecodeFirstFrame(GifFileType* gif, const GifSource& source, TDIB& target, s
     }
     break;
   }
-  error = GifMessage(gif->Error);
+  error = in.ReadError().empty() ? GifMessage(gif->Error) : in.ReadError();
   return false;
 }
 
 }  // namespace
 
-bool ReadGif(TBytes in, TDIB& target, std::string& error) {
-  GifSource source{in, 0};
+bool ReadGif(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
   int code = 0;
-  GifFileType* gif = DGifOpen(&source, ReadFromMemory, &code);
+  GifFileType* gif = DGifOpen(&in, ReadFromSource, &code);
   if (!gif) {
-    error = GifMessage(code);
+    error = in.ReadError().empty() ? GifMessage(code) : in.ReadError();
     return false;
   }
-  bool ok = DecodeFirstFrame(gif, source, target, error);
+  header = {gif->SWidth, gif->SHeight};
+  bool ok = CheckSize(header.Width, header.Height, error);
+  if (ok && target) ok = DecodeFirstFrame(gif, in, *target, error);
   DGifCloseFile(gif, &code);
   return ok;
 }

@@ -58,23 +58,78 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
   }
 }
 
+// The library's source manager over a TByteSource, in blocks; at the end of
+// the data it inserts an end-of-image marker, as the library's own file
+// source does, so a truncated file shows what it holds.
+struct SourceManager {
+  jpeg_source_mgr Public;
+  TByteSource* In;
+  JOCTET Buffer[64 << 10];
+  JOCTET Eoi[2] = {0xFF, JPEG_EOI};
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* m = reinterpret_cast<SourceManager*>(info->src);
+  size_t n = m->In->Read(m->Buffer, sizeof m->Buffer);
+  if (n > 0) {
+    m->Public.next_input_byte = m->Buffer;
+    m->Public.bytes_in_buffer = n;
+    return TRUE;
+  }
+  WARNMS(info, JWRN_JPEG_EOF);
+  m->Public.next_input_byte = m->Eoi;
+  m->Public.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  auto* m = reinterpret_cast<SourceManager*>(info->src);
+  if (count <= 0) return;
+  const size_t inBuffer = m->Public.bytes_in_buffer;
+  if (size_t(count) <= inBuffer) {
+    m->Public.next_input_byte += count;
+    m->Public.bytes_in_buffer -= size_t(count);
+    return;
+  }
+  m->In->Seek(m->In->Pos() + (uint64_t(count) - inBuffer));
+  m->Public.bytes_in_buffer = 0;
+  m->Public.next_input_byte = m->Buffer;
+}
+
 struct DecodeState {
   jpeg_decompress_struct Info;
   JpegError Error;
   jpeg_progress_mgr Progress;
+  SourceManager Source;
   std::vector<uint8_t> CmykRow;
 };
 
-bool Decode(DecodeState& s, TBytes in, TDIB& target, std::string& error) {
+bool Decode(DecodeState& s, TByteSource& in, THeader& header, TDIB* picture, std::string& error) {
   if (setjmp(s.Error.Jump)) {
     error = s.Error.Message;
+    if (const std::string why = in.ReadError(); !why.empty()) error = why;
     return false;
   }
   jpeg_create_decompress(&s.Info);
   s.Info.mem->max_memory_to_use = kMaxJpegMemory;
   s.Info.progress = &s.Progress;
-  jpeg_mem_src(&s.Info, in.Data, (unsigned long)in.Size);
+  s.Source.In = &in;
+  s.Source.Public.init_source = InitSource;
+  s.Source.Public.fill_input_buffer = FillInputBuffer;
+  s.Source.Public.skip_input_data = SkipInputData;
+  s.Source.Public.resync_to_restart = jpeg_resync_to_restart;
+  s.Source.Public.term_source = TermSource;
+  s.Source.Public.bytes_in_buffer = 0;
+  s.Source.Public.next_input_byte = nullptr;
+  s.Info.src = &s.Source.Public;
   jpeg_read_header(&s.Info, TRUE);
+  header = {s.Info.image_width, s.Info.image_height};
+  if (!CheckSize(header.Width, header.Height, error)) return false;
+  if (!picture) return true;
+  TDIB& target = *picture;
   if (!PrepareTarget(s.Info.image_width, s.Info.image_height, target, error)) return false;
   const bool cmyk = s.Info.jpeg_color_space == JCS_CMYK || s.Info.jpeg_color_space == JCS_YCCK;
   s.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -123,8 +178,8 @@ bool Encode(EncodeState& s, const TDIB& picture, int quality, FILE* file, std::s
 
 }  // namespace
 
-bool ReadJpeg(TBytes in, TDIB& target, std::string& error) {
-  if (in.Size == 0) {
+bool ReadJpeg(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
+  if (in.Size() == 0) {
     error = "Empty input file";
     return false;
   }
@@ -133,7 +188,7 @@ bool ReadJpeg(TBytes in, TDIB& target, std::string& error) {
   s->Error.Manager.error_exit = OnJpegError;
   s->Error.Manager.emit_message = OnJpegMessage;
   s->Progress.progress_monitor = OnJpegProgress;
-  bool ok = Decode(*s, in, target, error);
+  bool ok = Decode(*s, in, header, target, error);
   jpeg_destroy_decompress(&s->Info);
   return ok;
 }

@@ -16,8 +16,7 @@ namespace {
 struct PngReader {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
-  TBytes In;
-  size_t Pos = 0;
+  TByteSource* In = nullptr;
   std::string Message;
   std::vector<uint8_t> Buffer;  // rows with alpha, before compositing
   std::vector<png_bytep> Rows;
@@ -29,11 +28,12 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
+void ReadFromSource(png_structp png, png_bytep data, size_t length) {
   auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
-  if (length > r->In.Size - r->Pos) png_error(png, "Unexpected end of file");
-  std::memcpy(data, r->In.Data + r->Pos, length);
-  r->Pos += length;
+  if (r->In->Read(data, length) != length) {
+    const std::string why = r->In->ReadError();
+    png_error(png, why.empty() ? "Unexpected end of file" : why.c_str());
+  }
 }
 
 // Alpha composited onto black, rounded.
@@ -46,16 +46,32 @@ void CompositeRow(const uint8_t* bgra, uint8_t* bgr, int width) {
   }
 }
 
-bool Decode(PngReader& r, TDIB& target, std::string& error) {
+// The size in the first chunk, checked before libpng reads on to the pixel
+// data (a picture too large is refused from its header alone).
+bool CheckHeaderChunk(TByteSource& in, THeader& header, std::string& error) {
+  uint8_t b[24];
+  if (in.ReadAt(0, b, sizeof b) != sizeof b || std::memcmp(b + 12, "IHDR", 4) != 0) return true;
+  auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
+  header = {be32(b + 16), be32(b + 20)};
+  return CheckSize(header.Width, header.Height, error);
+}
+
+bool Decode(PngReader& r, THeader& header, TDIB* picture, std::string& error) {
+  if (!CheckHeaderChunk(*r.In, header, error)) return false;
   if (setjmp(png_jmpbuf(r.Png))) {
     error = r.Message;
     return false;
   }
-  png_set_user_limits(r.Png, kMaxSide, kMaxSide);
-  png_set_read_fn(r.Png, &r, ReadFromMemory);
+  // No user limits: the size check below gives the size in its reason.
+  png_set_user_limits(r.Png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_read_fn(r.Png, &r, ReadFromSource);
   png_read_info(r.Png, r.Info);
   const png_uint_32 width = png_get_image_width(r.Png, r.Info);
   const png_uint_32 height = png_get_image_height(r.Png, r.Info);
+  header = {width, height};
+  if (!CheckSize(width, height, error)) return false;
+  if (!picture) return true;
+  TDIB& target = *picture;
   if (!PrepareTarget(width, height, target, error)) return false;
   const int colorType = png_get_color_type(r.Png, r.Info);
   const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.Png, r.Info, PNG_INFO_tRNS);
@@ -92,9 +108,9 @@ bool Decode(PngReader& r, TDIB& target, std::string& error) {
 
 }  // namespace
 
-bool ReadPng(TBytes in, TDIB& target, std::string& error) {
+bool ReadPng(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
   auto r = std::make_unique<PngReader>();
-  r->In = in;
+  r->In = &in;
   r->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r->Message, OnPngError, OnPngWarning);
   if (r->Png) r->Info = png_create_info_struct(r->Png);
   if (!r->Png || !r->Info) {
@@ -102,7 +118,7 @@ bool ReadPng(TBytes in, TDIB& target, std::string& error) {
     error = "Out of memory";
     return false;
   }
-  bool ok = Decode(*r, target, error);
+  bool ok = Decode(*r, header, target, error);
   png_destroy_read_struct(&r->Png, &r->Info, nullptr);
   return ok;
 }

@@ -14,32 +14,35 @@ namespace codec {
 namespace {
 
 struct TiffSource {
-  TBytes In;
+  TByteSource* In;
   uint64_t Pos = 0;
   std::string Message;
+  std::vector<uint8_t> Whole;  // the file in memory, when libtiff may map it
 };
 
+// Strips and tiles are read by offset straight into libtiff's buffers, so
+// only what the picture needs is read.
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) {
   auto* s = static_cast<TiffSource*>(h);
-  if (size <= 0 || s->Pos >= s->In.Size) return 0;
-  const uint64_t n = std::min<uint64_t>(uint64_t(size), s->In.Size - s->Pos);
-  std::memcpy(buffer, s->In.Data + s->Pos, size_t(n));
+  if (size <= 0) return 0;
+  const size_t n = s->In->ReadAt(s->Pos, buffer, size_t(size));
   s->Pos += n;
   return tmsize_t(n);
 }
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
 toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
   auto* s = static_cast<TiffSource*>(h);
-  uint64_t base = whence == SEEK_CUR ? s->Pos : whence == SEEK_END ? s->In.Size : 0;
+  uint64_t base = whence == SEEK_CUR ? s->Pos : whence == SEEK_END ? s->In->Size() : 0;
   s->Pos = base + offset;
   return s->Pos;
 }
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<TiffSource*>(h)->In.Size; }
+toff_t SizeProc(thandle_t h) { return static_cast<TiffSource*>(h)->In->Size(); }
 int MapProc(thandle_t h, void** base, toff_t* size) {
   auto* s = static_cast<TiffSource*>(h);
-  *base = const_cast<uint8_t*>(s->In.Data);
-  *size = s->In.Size;
+  if (s->Whole.empty()) return 0;
+  *base = s->Whole.data();
+  *size = s->Whole.size();
   return 1;
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
@@ -62,12 +65,21 @@ bool FlipsVertically(int orientation) {
          orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
 }
 
-bool ReadImage(TIFF* tif, TiffSource& source, TDIB& target, std::string& error) {
+bool ReadHeader(TIFF* tif, THeader& header, std::string& error) {
   char message[1024] = "";
   if (!TIFFRGBAImageOK(tif, message)) {
     error = message;
     return false;
   }
+  uint32_t width = 0, height = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  header = {width, height};
+  return CheckSize(width, height, error);
+}
+
+bool ReadImage(TIFF* tif, TiffSource& source, TDIB& target, std::string& error) {
+  char message[1024] = "";
   TIFFRGBAImage img;
   if (!TIFFRGBAImageBegin(&img, tif, 0, message)) {
     error = message;
@@ -111,26 +123,53 @@ bool ReadImage(TIFF* tif, TiffSource& source, TDIB& target, std::string& error) 
   return ok;
 }
 
-}  // namespace
-
-bool ReadTiff(TBytes in, TDIB& target, std::string& error) {
-  TiffSource source{in, 0, {}};
+TIFF* Open(TiffSource& source, std::string& error) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) {
     error = "Out of memory";
-    return false;
+    return nullptr;
   }
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, nullptr);
-  TIFF* tif = TIFFClientOpenExt("picture", "r", &source, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                MapProc, UnmapProc, options);
+  TIFF* tif = TIFFClientOpenExt("picture", source.Whole.empty() ? "rm" : "r", &source, ReadProc, WriteProc,
+                                SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options);
   TIFFOpenOptionsFree(options);
   if (!tif) {
-    error = source.Message.empty() ? "Not a TIFF file" : source.Message;
-    return false;
+    const std::string why = source.In->ReadError();
+    error = !why.empty() ? why : source.Message.empty() ? "Not a TIFF file" : source.Message;
   }
-  bool ok = ReadImage(tif, source, target, error);
+  return tif;
+}
+
+// libtiff reads a mapped file more leniently (strip and tile sizes that
+// disagree with their byte counts, as some writers leave them); a file no
+// larger than its picture may need is therefore handed over whole.
+bool MayMap(const TByteSource& in, const THeader& header) {
+  const uint64_t picture = uint64_t(header.Width) * uint64_t(header.Height) * 3;
+  return in.Size() <= 3 * picture + (uint64_t(16) << 20);
+}
+
+}  // namespace
+
+bool ReadTiff(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
+  TiffSource source{&in, 0, {}, {}};
+  TIFF* tif = Open(source, error);
+  if (!tif) return false;
+  bool ok = ReadHeader(tif, header, error);
+  if (ok && target && MayMap(in, header)) {
+    TIFFClose(tif);
+    source = TiffSource{&in, 0, {}, {}};
+    source.Whole.resize(size_t(in.Size()));
+    if (in.ReadAt(0, source.Whole.data(), source.Whole.size()) != source.Whole.size()) {
+      error = in.ReadError().empty() ? "The file could not be read" : in.ReadError();
+      return false;
+    }
+    tif = Open(source, error);
+    if (!tif) return false;
+  }
+  if (ok && target) ok = ReadImage(tif, source, *target, error);
+  if (!ok && !in.ReadError().empty()) error = in.ReadError();
   TIFFClose(tif);
   return ok;
 }

@@ -162,6 +162,10 @@ class TDIB {
   void SaveToStream(std::ostream& s) const;
   void ReadData(std::istream& s);
   void WriteData(std::ostream& s) const;
+  // The width and height a BMP file stream declares (height as a count of
+  // rows), its header checked as LoadFromStream checks it; no pixels are
+  // read. Throws EInvalidGraphic("DIB is invalid").
+  static void ReadFileHeaderSize(std::istream& s, int& width, int& height);
   // Whole BMP file in memory (tests, file readers). An empty block leaves
   // the image as it was.
   void LoadFromBytes(const uint8_t* data, size_t size);

@@ -256,10 +256,14 @@ void ReadConvertedRows(TSource& src, const TBmpHeader& h, TDIBSharedImage& img, 
 // Compressed data: the header's image size, or the rest of the source when
 // a writer left it 0. Grows with what really arrives, so a lying size
 // cannot make us allocate more than the stream holds.
-std::vector<uint8_t> ReadCompressed(TSource& src, uint32_t imageSize) {
-  const uint64_t limit = imageSize ? imageSize : uint64_t(TDIB::kMaxPixelBytes);
+// Every code of a sound stream yields at least one pixel per two bytes (or
+// ends a line), so bytes beyond that bound are never needed; they are not
+// read, and memory stays bounded by the picture, not by the file.
+std::vector<uint8_t> ReadCompressed(TSource& src, uint32_t imageSize, int64_t width, int64_t height) {
+  uint64_t limit = imageSize ? imageSize : uint64_t(TDIB::kMaxPixelBytes);
   if (limit > uint64_t(TDIB::kMaxPixelBytes)) Invalid();
   if (imageSize) src.Expect(imageSize);
+  limit = std::min<uint64_t>(limit, 2 * uint64_t(width) * uint64_t(height) + 2 * uint64_t(height) + 65536);
   std::vector<uint8_t> data;
   constexpr size_t kChunk = 1 << 20;
   while (data.size() < limit) {
@@ -269,20 +273,17 @@ std::vector<uint8_t> ReadCompressed(TSource& src, uint32_t imageSize) {
     const size_t got = src.Read(data.data() + old, step);
     data.resize(old + got);
     if (got < step) {
-      if (imageSize) Invalid();
+      if (imageSize && data.size() < imageSize) Invalid();
       break;
     }
   }
   return data;
 }
 
-// The information block and the pixels. nullptr when the source was empty.
-std::shared_ptr<TDIBSharedImage> ReadImage(TSource& src) {
-  TBmpHeader h;
-  if (!ReadHeader(src, h)) return nullptr;
-
+// Checks the fields that describe the picture; its width and height.
+void CheckHeader(const TBmpHeader& h, int64_t& width, int64_t& height) {
   const bool topDown = h.height < 0;
-  const int64_t width = h.width, height = topDown ? -h.height : h.height;
+  width = h.width, height = topDown ? -h.height : h.height;
   if (width <= 0 || height <= 0 || width > std::numeric_limits<int32_t>::max() ||
       height > std::numeric_limits<int32_t>::max())
     Invalid();
@@ -302,6 +303,15 @@ std::shared_ptr<TDIBSharedImage> ReadImage(TSource& src) {
     default:
       Invalid();
   }
+}
+
+// The information block and the pixels. nullptr when the source was empty.
+std::shared_ptr<TDIBSharedImage> ReadImage(TSource& src) {
+  TBmpHeader h;
+  if (!ReadHeader(src, h)) return nullptr;
+  int64_t width = 0, height = 0;
+  CheckHeader(h, width, height);
+  const bool topDown = h.height < 0;
   const TLayout layout = ChooseLayout(h);
   // Both the stored rows and the rows we make must fit the pixel limit;
   // compare by division so that no product can overflow.
@@ -328,7 +338,7 @@ std::shared_ptr<TDIBSharedImage> ReadImage(TSource& src) {
   auto img = NewShared(int(width), int(height), layout.bitCount, layout.format, table);
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
     img->Compression = int(h.compression);
-    img->Compressed = ReadCompressed(src, h.imageSize);
+    img->Compressed = ReadCompressed(src, h.imageSize, width, height);
     return img;
   }
   src.Expect(uint64_t(RowBytesOf(width, h.bitCount)) * uint64_t(height));
@@ -502,6 +512,15 @@ void TDIB::LoadFromStream(std::istream& s) {
   // picture: opening such a file must not empty a document.
   if (!img) Invalid();
   Replace(std::move(img));
+}
+
+void TDIB::ReadFileHeaderSize(std::istream& s, int& width, int& height) {
+  TStreamSource src(s);
+  TBmpHeader h;
+  if (!ReadFileHeader(src) || !ReadHeader(src, h)) Invalid();
+  int64_t w = 0, hgt = 0;
+  CheckHeader(h, w, hgt);
+  width = int(w), height = int(hgt);
 }
 
 void TDIB::LoadFromBytes(const uint8_t* data, size_t size) {

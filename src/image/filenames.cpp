@@ -17,7 +17,9 @@ const char* const kSaveFilter =
 
 const char* const kSaveDefaultExtension = "bmp";
 
-std::string OpenFailedMessage(const std::string& fileName) { return fileName + " could not be opened."; }
+std::string OpenFailedMessage(const std::string& fileName, const std::string& reason) {
+  return fileName + " could not be opened." + (reason.empty() ? "" : "\n" + reason);
+}
 const char* const kSaveFailedMessage = "Image could not be saved.";
 
 std::string DialogFilter(const std::string& filter) {

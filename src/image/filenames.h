@@ -16,7 +16,8 @@ constexpr int kSaveFilterJpeg = 3;
 std::string DialogFilter(const std::string& filter);
 
 // Messages of the Open and Save commands.
-std::string OpenFailedMessage(const std::string& fileName);  // "<name> could not be opened."
+// "<name> could not be opened.", and the reason on a second line when known.
+std::string OpenFailedMessage(const std::string& fileName, const std::string& reason = "");
 extern const char* const kSaveFailedMessage;                 // "Image could not be saved."
 
 // How DefaultFileNameMode forms the proposed name.

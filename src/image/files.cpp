@@ -24,7 +24,7 @@ bool SizeAcceptable(int64_t width, int64_t height) {
   return int64_t(TDIB::RowBytesFor(int(width), 24)) * height <= TDIB::kMaxPixelBytes;
 }
 
-bool PrepareTarget(int64_t width, int64_t height, TDIB& target, std::string& error, bool clear) {
+bool CheckSize(int64_t width, int64_t height, std::string& error) {
   if (width <= 0 || height <= 0) {
     error = "The picture has no pixels";
     return false;
@@ -33,6 +33,11 @@ bool PrepareTarget(int64_t width, int64_t height, TDIB& target, std::string& err
     error = "The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     return false;
   }
+  return true;
+}
+
+bool PrepareTarget(int64_t width, int64_t height, TDIB& target, std::string& error, bool clear) {
+  if (!CheckSize(width, height, error)) return false;
   target.Assign(nullptr);  // standard pixel format and colour table
   target.SetSize(int(width), int(height), 24);
   if (clear) std::memset(target.PBits(), 0, size_t(target.Size()));
@@ -67,6 +72,44 @@ TDIB To24Bits(const TDIB& source) {
   return out;
 }
 
+TByteSource::TByteSource(TInputFile& file) : file_(&file), size_(file.Size()), buffer_(64 << 10) {}
+
+TByteSource::TByteSource(const uint8_t* data, size_t size) : data_(data), size_(data ? size : 0) {}
+
+size_t TByteSource::ReadAt(uint64_t offset, void* dst, size_t n) {
+  if (offset >= size_ || n == 0) return 0;
+  n = size_t(std::min<uint64_t>(n, size_ - offset));
+  if (!file_) {
+    std::memcpy(dst, data_ + offset, n);
+    return n;
+  }
+  return file_->ReadAt(offset, dst, n);
+}
+
+size_t TByteSource::Read(void* dst, size_t n) {
+  auto* out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < n && pos_ < size_) {
+    if (!file_ || n - done >= buffer_.size()) {
+      // Memory, or more than a buffer: no copy through the buffer.
+      const size_t got = ReadAt(pos_, out + done, n - done);
+      if (got == 0) break;
+      done += got, pos_ += got;
+      continue;
+    }
+    if (pos_ < bufferStart_ || pos_ >= bufferStart_ + bufferLength_) {
+      bufferStart_ = pos_;
+      bufferLength_ = ReadAt(pos_, buffer_.data(), buffer_.size());
+      if (bufferLength_ == 0) break;
+    }
+    const size_t at = size_t(pos_ - bufferStart_);
+    const size_t step = std::min(n - done, bufferLength_ - at);
+    std::memcpy(out + done, buffer_.data() + at, step);
+    done += step, pos_ += step;
+  }
+  return done;
+}
+
 }  // namespace codec
 
 namespace {
@@ -92,116 +135,99 @@ TImageFormat FormatFromBytes(const uint8_t* p, size_t n) {
   return TImageFormat::Unknown;
 }
 
-std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+const char* const kUnknownFormat = "Unknown picture format";
 
-bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data, std::string& error) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = ErrnoText(fileName);
-    return false;
+// A BMP file through TDIB's stream reader, which reads just the rows the
+// header declares.
+bool ReadBmp(TInputFile& file, codec::THeader& header, TDIB* target, std::string& error) {
+  try {
+    int width = 0, height = 0;
+    TDIB::ReadFileHeaderSize(file.Stream(), width, height);
+    header = {width, height};
+    if (!codec::CheckSize(width, height, error)) return false;
+    if (!target) return true;
+    file.Stream().seekg(0);
+    TDIB dib;
+    dib.LoadFromStream(file.Stream());
+    if (dib.Empty()) throw EInvalidGraphic("DIB is invalid");
+    *target = codec::To24Bits(dib);
+    return true;
+  } catch (const EInvalidGraphic& e) {
+    error = file.ReadError().empty() ? e.what() : file.ReadError();
   }
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  // A compressed file never needs to be larger than the largest picture.
-  if (ok && st.st_size > 2 * TDIB::kMaxPixelBytes) {
-    error = fileName + ": the file is too large";
-    ::close(fd);
-    return false;
-  }
-  if (ok) {
-    data.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += size_t(n);
-    }
-    data.resize(done);
-  } else {
-    error = fileName + ": not a regular file";
-  }
-  ::close(fd);
-  return ok;
+  return false;
 }
 
-bool ReadBmpFile(const std::string& fileName, TDIB& target, std::string& error) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    error = ErrnoText(fileName);
+// The reader of every format but BMP, over a source of bytes.
+bool ReadFrom(codec::TByteSource& in, TImageFormat format, codec::THeader& header, TDIB* target,
+              std::string& error) {
+  switch (format) {
+    case TImageFormat::Jpeg:
+      return codec::ReadJpeg(in, header, target, error);
+    case TImageFormat::Png:
+      return codec::ReadPng(in, header, target, error);
+    case TImageFormat::Gif:
+      return codec::ReadGif(in, header, target, error);
+    case TImageFormat::Tiff:
+      return codec::ReadTiff(in, header, target, error);
+    case TImageFormat::Psd:
+      return codec::ReadPsd(in, header, target, error);
+    default:
+      error = kUnknownFormat;
+      return false;
+  }
+}
+
+// Opens the file, picks the reader (by content when asked and it is clear)
+// and reads the header, and the picture when target is given.
+bool Read(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header, TDIB* target,
+          TImageFormat* used, std::string& error) {
+  if (format == TImageFormat::Unknown || format == TImageFormat::Pcd) {
+    error = kUnknownFormat;
     return false;
   }
+  TInputFile file;
+  if (!file.Open(fileName, error)) return false;
+  if (sniff) {
+    uint8_t head[16];
+    const TImageFormat content = FormatFromBytes(head, file.ReadAt(0, head, sizeof head));
+    if (content != TImageFormat::Unknown) format = content;
+  }
+  if (used) *used = format;
+  if (format == TImageFormat::Bmp) return ReadBmp(file, header, target, error);
+  codec::TByteSource in(file);
+  return ReadFrom(in, format, header, target, error);
+}
+
+// A whole file held in memory; BMP through TDIB's reader of a block.
+bool ReadMemory(const uint8_t* data, size_t size, codec::THeader& header, TDIB* target, std::string& error) {
+  const TImageFormat format = FormatFromBytes(data, size);
+  if (format != TImageFormat::Bmp) {
+    codec::TByteSource in(data, size);
+    return ReadFrom(in, format, header, target, error);
+  }
   TDIB dib;
-  dib.LoadFromStream(in);
+  dib.LoadFromBytes(data, size);
   if (dib.Empty()) {
     error = "DIB is invalid";
     return false;
   }
-  if (!codec::SizeAcceptable(dib.Width(), dib.Height())) {
-    error = "The picture is too large";
-    return false;
-  }
-  target = codec::To24Bits(dib);
+  header = {dib.Width(), dib.Height()};
+  if (!codec::CheckSize(dib.Width(), dib.Height(), error)) return false;
+  if (target) *target = codec::To24Bits(dib);
   return true;
 }
 
-bool Decode(const std::string& fileName, TImageFormat format, bool sniff, TDIB& target, TImageFormat* used,
-            std::string& error) {
-  if (format == TImageFormat::Unknown || format == TImageFormat::Pcd) {
-    error = fileName + ": unknown picture format";
-    return false;
-  }
-  std::vector<uint8_t> data;
-  if (format != TImageFormat::Bmp || sniff) {
-    if (!ReadWholeFile(fileName, data, error)) return false;
-    if (sniff) {
-      const TImageFormat content = FormatFromBytes(data.data(), data.size());
-      if (content != TImageFormat::Unknown) format = content;
-    }
-  }
-  if (used) *used = format;
-  TDIB picture;
-  const codec::TBytes bytes{data.data(), data.size()};
-  bool ok = false;
-  switch (format) {
-    case TImageFormat::Bmp:
-      if (!data.empty()) {
-        picture.LoadFromBytes(data.data(), data.size());
-        ok = !picture.Empty() && codec::SizeAcceptable(picture.Width(), picture.Height());
-        if (!ok) error = "DIB is invalid";
-        if (ok) picture = codec::To24Bits(picture);
-      } else {
-        ok = ReadBmpFile(fileName, picture, error);
-      }
-      break;
-    case TImageFormat::Jpeg:
-      ok = codec::ReadJpeg(bytes, picture, error);
-      break;
-    case TImageFormat::Png:
-      ok = codec::ReadPng(bytes, picture, error);
-      break;
-    case TImageFormat::Gif:
-      ok = codec::ReadGif(bytes, picture, error);
-      break;
-    case TImageFormat::Tiff:
-      ok = codec::ReadTiff(bytes, picture, error);
-      break;
-    case TImageFormat::Psd:
-      ok = ReadPsd(data.data(), data.size(), picture, error);
-      break;
-    default:
-      break;
-  }
-  if (ok) target = picture;
-  return ok;
-}
-
-bool DecodeSafely(const std::string& fileName, TImageFormat format, bool sniff, TDIB& target,
-                  TImageFormat* used, std::string* error) {
+// Runs read(picture, message) and keeps its picture only on success; an
+// exception becomes a failure with its reason.
+template <typename Reader>
+bool RunSafely(TDIB* target, std::string* error, const Reader& read) {
   std::string message;
   bool ok = false;
   try {
-    ok = Decode(fileName, format, sniff, target, used, message);
+    TDIB picture;
+    ok = read(target ? &picture : nullptr, message);
+    if (ok && target) *target = picture;
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
@@ -209,6 +235,13 @@ bool DecodeSafely(const std::string& fileName, TImageFormat format, bool sniff, 
   }
   if (!ok && error) *error = message.empty() ? "The picture could not be read" : message;
   return ok;
+}
+
+bool ReadSafely(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header,
+                TDIB* target, TImageFormat* used, std::string* error) {
+  return RunSafely(target, error, [&](TDIB* picture, std::string& message) {
+    return Read(fileName, format, sniff, header, picture, used, message);
+  });
 }
 
 // An ostream buffer writing straight to a stdio file, so the BMP writer
@@ -270,10 +303,11 @@ TImageFormat FormatFromExtension(const std::string& fileName) {
 }
 
 TImageFormat FormatFromContent(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  uint8_t head[16] = {};
-  in.read(reinterpret_cast<char*>(head), sizeof head);
-  return FormatFromBytes(head, size_t(in.gcount()));
+  TInputFile file;
+  std::string error;
+  uint8_t head[16];
+  return file.Open(fileName, error) ? FormatFromBytes(head, file.ReadAt(0, head, sizeof head))
+                                    : TImageFormat::Unknown;
 }
 
 const char* FormatName(TImageFormat format) {
@@ -302,36 +336,50 @@ bool LoadPicture(const std::string& fileName, TDIB& target) {
 }
 
 bool LoadPicture(const std::string& fileName, TDIB& target, TImageFormat* format, std::string* error) {
-  const TImageFormat byName = FormatFromExtension(fileName);
-  if (byName == TImageFormat::Unknown) {
-    if (error) *error = fileName + ": unknown picture format";
-    return false;
-  }
-  // A BMP by name is checked by content first only when the name may lie:
-  // reading it straight from the file avoids a copy of the whole picture.
-  const bool sniff = byName != TImageFormat::Bmp || FormatFromContent(fileName) != TImageFormat::Bmp;
-  return DecodeSafely(fileName, byName, sniff, target, format, error);
+  codec::THeader header;
+  return ReadSafely(fileName, FormatFromExtension(fileName), true, header, &target, format, error);
 }
 
 bool LoadPictureAs(const std::string& fileName, TImageFormat format, TDIB& target, std::string* error) {
-  return DecodeSafely(fileName, format, false, target, nullptr, error);
+  codec::THeader header;
+  return ReadSafely(fileName, format, false, header, &target, nullptr, error);
+}
+
+bool ReadPictureInfo(const std::string& fileName, TPictureInfo& info, std::string* error) {
+  codec::THeader header;
+  TImageFormat format = TImageFormat::Unknown;
+  if (!ReadSafely(fileName, FormatFromExtension(fileName), true, header, nullptr, &format, error)) return false;
+  info = {int(header.Width), int(header.Height), format};
+  return true;
+}
+
+bool LoadPictureFromMemory(const uint8_t* data, size_t size, TDIB& target, std::string* error) {
+  codec::THeader header;
+  return RunSafely(&target, error, [&](TDIB* picture, std::string& message) {
+    return ReadMemory(data, size, header, picture, message);
+  });
+}
+
+TDIB GreyPicture(const TDIB& source) {
+  if (source.Empty()) return {};
+  const TDIB picture = codec::To24Bits(source);
+  TDIB grey(picture.Width(), picture.Height(), 8);
+  const int width = picture.Width();
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint8_t* in = picture.ConstScanLine(y);
+    uint8_t* out = grey.ScanLine(y);
+    // The grey entry (i, i, i) nearest to (r, g, b) is the rounded mean;
+    // a mean never ends in one half, so there are no ties.
+    for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
+  }
+  return grey;
 }
 
 bool LoadGreyPicture(const std::string& fileName, TDIB& target) {
   TDIB picture;
   if (!LoadPicture(fileName, picture)) return false;
   try {
-    TDIB grey;
-    grey.SetSize(picture.Width(), picture.Height(), 8);
-    const int width = picture.Width();
-    for (int y = 0; y < picture.Height(); ++y) {
-      const uint8_t* in = picture.ConstScanLine(y);
-      uint8_t* out = grey.ScanLine(y);
-      // The grey entry (i, i, i) nearest to (r, g, b) is the rounded mean;
-      // a mean never ends in one half, so there are no ties.
-      for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
-    }
-    target = grey;
+    target = GreyPicture(picture);
     return true;
   } catch (...) {
     return false;

@@ -5,6 +5,8 @@
 // Limits: a picture is refused when either side exceeds 65535 pixels or its
 // 24-bit pixel block would exceed 1 GiB; this is checked from the header,
 // before the picture is allocated.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "image/dib.h"
@@ -23,16 +25,36 @@ const char* FormatName(TImageFormat format);
 
 // Reads the file with the reader its extension selects; when the file's
 // first bytes clearly belong to another readable format (a PNG named .jpg),
-// that format's reader is used. Never throws: any failure returns false and
-// leaves target as it was.
+// that format's reader is used. Only regular files are read (a FIFO or a
+// device is refused before it could block), and only as much of the file as
+// the picture needs: memory follows the declared picture, not the file.
+// Never throws: any failure returns false and leaves target as it was.
 bool LoadPicture(const std::string& fileName, TDIB& target);
-// The same, telling the format read and the reason of a failure.
+// The same, telling the format read and the reason of a failure: a short
+// text without the file name ("No such file or directory", "Not a regular
+// file", "Unknown picture format", "The picture is too large (W x H)", or
+// the format reader's own message); callers name the file.
 bool LoadPicture(const std::string& fileName, TDIB& target, TImageFormat* format, std::string* error);
 // The same with a given reader, whatever the extension or content.
 bool LoadPictureAs(const std::string& fileName, TImageFormat format, TDIB& target,
                    std::string* error = nullptr);
+// What LoadPicture would read, from the file's header alone: the format and
+// the size of the picture, with the same choice of reader and the same checks
+// of the header (no pixel data is read, so a file whose pixels are damaged
+// may pass here and fail to load).
+struct TPictureInfo {
+  int Width = 0, Height = 0;
+  TImageFormat Format = TImageFormat::Unknown;
+};
+bool ReadPictureInfo(const std::string& fileName, TPictureInfo& info, std::string* error = nullptr);
 // Into an 8-bit grey map (grey colour table, nearest grey per pixel).
 bool LoadGreyPicture(const std::string& fileName, TDIB& target);
+// A whole file held in memory, its format told by its first bytes; the
+// limits and failures are those of LoadPicture.
+bool LoadPictureFromMemory(const uint8_t* data, size_t size, TDIB& target, std::string* error = nullptr);
+// Any picture as the 8-bit grey map LoadGreyPicture makes of a file (each
+// pixel the grey level nearest to its colour); empty for an empty picture.
+TDIB GreyPicture(const TDIB& picture);
 
 // Writes by the lower-case extension: .jpg/.jpeg JPEG with quality 1..100,
 // .png PNG, .bmp BMP; any other name gets ".bmp" appended. The file is

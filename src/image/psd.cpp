@@ -12,23 +12,31 @@ enum : int { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kDuotone
 
 // Big-endian reader that refuses to step past the end.
 struct TPsdCursor {
-  const uint8_t* Data;
-  size_t Size, Pos = 0;
+  codec::TByteSource& In;
   bool Failed = false;
 
-  size_t Remaining() const { return Size - Pos; }
+  uint64_t Pos() const { return In.Pos(); }
+  uint64_t Remaining() const { return In.Remaining(); }
   bool Need(uint64_t n) {
     if (Failed || n > Remaining()) Failed = true;
     return !Failed;
   }
   uint64_t Read(int bytes) {
-    if (!Need(uint64_t(bytes))) return 0;
+    uint8_t b[8];
+    if (!Need(uint64_t(bytes)) || In.Read(b, size_t(bytes)) != size_t(bytes)) {
+      Failed = true;
+      return 0;
+    }
     uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | Data[Pos++];
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[i];
     return v;
   }
+  bool ReadBytes(void* out, size_t n) {
+    if (Need(n) && In.Read(out, n) != n) Failed = true;
+    return !Failed;
+  }
   void Skip(uint64_t n) {
-    if (Need(n)) Pos += size_t(n);
+    if (Need(n)) In.Seek(Pos() + n);
   }
 };
 
@@ -61,8 +69,9 @@ int BaseChannels(int mode) {
 }
 
 bool ReadSections(TPsdCursor& c, TPsdHeader& h, std::string& error) {
-  if (!c.Need(26) || std::memcmp(c.Data, "8BPS", 4) != 0) return Fail(error, "Not a Photoshop file");
-  c.Skip(4);
+  char magic[4];
+  if (!c.Need(26) || !c.ReadBytes(magic, 4) || std::memcmp(magic, "8BPS", 4) != 0)
+    return Fail(error, "Not a Photoshop file");
   h.Version = int(c.Read(2));
   c.Skip(6);
   h.Channels = int(c.Read(2));
@@ -78,24 +87,24 @@ bool ReadSections(TPsdCursor& c, TPsdHeader& h, std::string& error) {
   if (h.Mode == kBitmap ? h.Depth != 1 : (h.Depth != 8 && h.Depth != 16 && h.Depth != 32))
     return Fail(error, "Unsupported bit depth");
   if (h.Mode == kIndexed && h.Depth != 8) return Fail(error, "Unsupported bit depth");
-  if (!codec::SizeAcceptable(h.Width, h.Height)) return Fail(error, "Picture too large");
+  if (!codec::CheckSize(h.Width, h.Height, error)) return false;
 
   const uint64_t colorData = c.Read(4);
   if (h.Mode == kIndexed) {
-    if (colorData < 768 || !c.Need(768)) return Fail(error, "Missing colour table");
-    std::memcpy(h.Palette, c.Data + c.Pos, 768);
+    if (colorData < 768 || !c.Need(768) || c.In.ReadAt(c.Pos(), h.Palette, 768) != 768)
+      return Fail(error, "Missing colour table");
   }
   c.Skip(colorData);
   c.Skip(c.Read(4));  // image resources
   const int lengthBytes = h.Version == 2 ? 8 : 4;
   const uint64_t layerSection = c.Read(lengthBytes);
   if (c.Failed || layerSection > c.Remaining()) return Fail(error, "Truncated file");
+  const uint64_t layersEnd = c.Pos() + layerSection;
   if (layerSection >= uint64_t(lengthBytes) + 2) {
-    TPsdCursor layers{c.Data + c.Pos, size_t(layerSection)};
-    const uint64_t layerInfo = layers.Read(lengthBytes);
-    if (layerInfo >= 2) h.Transparent = int16_t(layers.Read(2)) < 0;
+    const uint64_t layerInfo = c.Read(lengthBytes);
+    if (layerInfo >= 2) h.Transparent = int16_t(c.Read(2)) < 0;
   }
-  c.Skip(layerSection);
+  c.In.Seek(layersEnd);
   h.Compression = int(c.Read(2));
   if (c.Failed) return Fail(error, "Truncated file");
   if (h.Compression != 0 && h.Compression != 1) return Fail(error, "Unsupported compression");
@@ -104,7 +113,7 @@ bool ReadSections(TPsdCursor& c, TPsdHeader& h, std::string& error) {
 
 // Where each used row of each used channel starts, and how many bytes it has.
 struct TRowSpan {
-  size_t Offset, Length;
+  uint64_t Offset, Length;
 };
 
 bool LocateRows(TPsdCursor& c, const TPsdHeader& h, int used, size_t rowBytes, std::vector<TRowSpan>& rows,
@@ -113,42 +122,77 @@ bool LocateRows(TPsdCursor& c, const TPsdHeader& h, int used, size_t rowBytes, s
   rows.resize(size_t(used) * height);
   if (h.Compression == 0) {
     if (uint64_t(used) * height * rowBytes > c.Remaining()) return Fail(error, "Truncated image data");
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = {c.Pos + i * rowBytes, rowBytes};
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = {c.Pos() + i * rowBytes, rowBytes};
     return true;
   }
   // RLE: a table of byte counts for every row of every channel, then data.
   const int countBytes = h.Version == 2 ? 4 : 2;
   const uint64_t entries = uint64_t(h.Channels) * height;
   if (!c.Need(entries * countBytes)) return Fail(error, "Truncated row table");
-  TPsdCursor table{c.Data + c.Pos, size_t(entries * countBytes)};
-  uint64_t offset = c.Pos + entries * countBytes;
+  uint64_t offset = c.Pos() + entries * countBytes;
+  TPsdCursor& table = c;  // the counts are read in order, one per row
   // PackBits turns 2 bytes into at most 128, so a row shorter than this
   // cannot fill its width: refusing it early keeps a tiny file from
   // claiming a huge picture.
   const uint64_t minimum = (rowBytes + 127) / 128 * 2;
   for (size_t i = 0; i < rows.size(); ++i) {
     const uint64_t length = table.Read(countBytes);
-    if (length < minimum || length > c.Size - offset) return Fail(error, "Bad row length");
-    rows[i] = {size_t(offset), size_t(length)};
+    if (table.Failed) return Fail(error, "Truncated row table");
+    if (length < minimum || length > c.In.Size() - std::min(offset, c.In.Size()))
+      return Fail(error, "Bad row length");
+    rows[i] = {offset, length};
     offset += length;
   }
   return true;
 }
 
-bool UnpackBits(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
-  size_t i = 0, o = 0;
+// The packed bytes of one row, read from the file in pieces: a row may
+// claim far more bytes than its pixels need, and only those are read.
+struct TPackedRow {
+  codec::TByteSource& In;
+  uint64_t Pos, End;
+  std::vector<uint8_t>& Buffer;
+  size_t At = 0, Length = 0;
+
+  bool Fill() {
+    if (At < Length) return true;
+    if (Pos >= End) return false;
+    Length = In.ReadAt(Pos, Buffer.data(), size_t(std::min<uint64_t>(Buffer.size(), End - Pos)));
+    Pos += Length;
+    At = 0;
+    return Length > 0;
+  }
+  bool Next(uint8_t& b) {
+    if (!Fill()) return false;
+    b = Buffer[At++];
+    return true;
+  }
+  bool Copy(uint8_t* out, size_t n) {
+    while (n > 0) {
+      if (!Fill()) return false;
+      const size_t step = std::min(n, Length - At);
+      std::memcpy(out, Buffer.data() + At, step);
+      At += step, out += step, n -= step;
+    }
+    return true;
+  }
+};
+
+bool UnpackBits(TPackedRow& in, uint8_t* out, size_t outSize) {
+  size_t o = 0;
   while (o < outSize) {
-    if (i >= inSize) return false;
-    const int n = int8_t(in[i++]);
+    uint8_t code;
+    if (!in.Next(code)) return false;
+    const int n = int8_t(code);
     if (n >= 0) {
       const size_t count = size_t(n) + 1;
-      if (count > inSize - i || count > outSize - o) return false;
-      std::memcpy(out + o, in + i, count);
-      i += count, o += count;
+      if (count > outSize - o || !in.Copy(out + o, count)) return false;
+      o += count;
     } else if (n != -128) {
       const size_t count = size_t(1 - n);
-      if (i >= inSize || count > outSize - o) return false;
-      std::memset(out + o, in[i++], count);
+      uint8_t value;
+      if (count > outSize - o || !in.Next(value)) return false;
+      std::memset(out + o, value, count);
       o += count;
     }
   }
@@ -211,10 +255,13 @@ void CombineRow(const TPsdHeader& h, const std::vector<std::vector<uint8_t>>& ch
   }
 }
 
-bool Decode(const uint8_t* data, size_t size, TDIB& target, std::string& error) {
-  TPsdCursor c{data, size};
+bool Decode(codec::TByteSource& in, codec::THeader& header, TDIB* picture, std::string& error) {
+  TPsdCursor c{in};
   TPsdHeader h;
-  if (!ReadSections(c, h, error)) return false;
+  const bool known = ReadSections(c, h, error);
+  header = {h.Width, h.Height};
+  if (!known || !picture) return known;
+  TDIB& target = *picture;
   const int base = BaseChannels(h.Mode);
   const int alpha = h.Transparent && h.Channels > base ? base : -1;
   const int used = alpha >= 0 ? base + 1 : base;
@@ -224,17 +271,18 @@ bool Decode(const uint8_t* data, size_t size, TDIB& target, std::string& error) 
   if (!LocateRows(c, h, used, rowBytes, rows, error)) return false;
   if (!codec::PrepareTarget(h.Width, h.Height, target, error)) return false;
 
-  std::vector<uint8_t> packed(rowBytes);
+  std::vector<uint8_t> row(rowBytes), pieces(rowBytes + rowBytes / 64 + 64);
   std::vector<std::vector<uint8_t>> channels(size_t(used), std::vector<uint8_t>(size_t(width), 0));
   for (int y = 0; y < int(h.Height); ++y) {
     for (int ch = 0; ch < used; ++ch) {
       const TRowSpan& span = rows[size_t(ch) * h.Height + size_t(y)];
-      const uint8_t* row = data + span.Offset;
       if (h.Compression == 1) {
-        if (!UnpackBits(row, span.Length, packed.data(), rowBytes)) return Fail(error, "Bad RLE data");
-        row = packed.data();
+        TPackedRow packed{in, span.Offset, span.Offset + span.Length, pieces};
+        if (!UnpackBits(packed, row.data(), rowBytes)) return Fail(error, "Bad RLE data");
+      } else if (in.ReadAt(span.Offset, row.data(), rowBytes) != rowBytes) {
+        return Fail(error, "Truncated image data");
       }
-      ToBytes(row, h.Depth, width, channels[size_t(ch)].data());
+      ToBytes(row.data(), h.Depth, width, channels[size_t(ch)].data());
     }
     CombineRow(h, channels, alpha, width, target.ScanLine(y));
   }
@@ -243,13 +291,23 @@ bool Decode(const uint8_t* data, size_t size, TDIB& target, std::string& error) 
 
 }  // namespace
 
-bool ReadPsd(const uint8_t* data, size_t size, TDIB& target, std::string& error) {
+namespace codec {
+
+bool ReadPsd(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
   try {
-    return Decode(data, size, target, error);
+    return Decode(in, header, target, error);
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
     error = "Photoshop file could not be read";
   }
   return false;
+}
+
+}  // namespace codec
+
+bool ReadPsd(const uint8_t* data, size_t size, TDIB& target, std::string& error) {
+  codec::TByteSource in(data, size);
+  codec::THeader header;
+  return codec::ReadPsd(in, header, &target, error);
 }

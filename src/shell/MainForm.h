@@ -160,7 +160,10 @@ class TMainForm : public QMainWindow {
   int RedoCount() const;
 
   // ---- commands (menu entries call these; tests too) -----------------
-  bool OpenFile(const QString& fileName);
+  // False with the reason in *why when the file could not be opened.
+  bool OpenFile(const QString& fileName, QString* why = nullptr);
+  // Opens a file, reporting a failure with its reason.
+  void OpenFileReporting(const QString& fileName);
   // Opens several files, reporting each one that fails.
   void OpenFiles(const QStringList& fileNames);
   void OpenCommand();

@@ -59,13 +59,17 @@ void TMainForm::NewImage(int width, int height, TColor color) {
 
 // ---------------------------------------------------------------- open
 
-bool TMainForm::OpenFile(const QString& fileName) {
+bool TMainForm::OpenFile(const QString& fileName, QString* why) {
   QFileInfo info(fileName);
-  if (!info.exists() || !info.isFile()) return false;
   const QString path = info.absoluteFilePath();
   // Read first: a file that fails to load leaves every document as it was.
+  // The loader refuses what is missing or not a regular file, with why.
   TDIB picture;
-  if (!LoadPicture(StdStr(path), picture) || picture.Empty()) return false;
+  std::string error;
+  if (!LoadPicture(StdStr(path), picture, nullptr, &error) || picture.Empty()) {
+    if (why) *why = QStr(error);
+    return false;
+  }
   const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
   if (replace && current_) {
     RememberUndo();
@@ -85,9 +89,13 @@ bool TMainForm::OpenFile(const QString& fileName) {
   return true;
 }
 
+void TMainForm::OpenFileReporting(const QString& fileName) {
+  QString why;
+  if (!OpenFile(fileName, &why)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(fileName), StdStr(why))));
+}
+
 void TMainForm::OpenFiles(const QStringList& fileNames) {
-  for (const QString& f : fileNames)
-    if (!OpenFile(f)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(f))));
+  for (const QString& f : fileNames) OpenFileReporting(f);
 }
 
 void TMainForm::OpenCommand() {

@@ -362,9 +362,7 @@ void TMainForm::UpdateRecentMenus() {
   for (const QString& f : recentFiles_) {
     QAction* a = recentFilesMenu_->addAction(QFileInfo(f).fileName());
     a->setToolTip(f);
-    connect(a, &QAction::triggered, this, [this, f] {
-      if (!OpenFile(f)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(f))));
-    });
+    connect(a, &QAction::triggered, this, [this, f] { OpenFileReporting(f); });
   }
   recentFilesMenu_->menuAction()->setEnabled(!recentFiles_.isEmpty());
   recentFoldersMenu_->clear();

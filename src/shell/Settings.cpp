@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include "shell/DialogForm.h"
 #include "shell/core/placement.h"
 #include "shell/core/settingsfile.h"
+#include "shell/widgets/UserFolders.h"
 #include "shell/widgets/WindowPlacement.h"
 
 namespace {
@@ -30,7 +30,7 @@ TTarnimWindowSettings& Entry(TApplicationSettings& settings, const std::string& 
 }  // namespace
 
 QString SettingsFileName() {
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  const QString config = UserConfigFolder();
   if (config.isEmpty())
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Settings.xml"));
   return QDir(config).filePath(QStringLiteral("Tarnim/Tessly/Settings.xml"));

@@ -166,6 +166,14 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     hide();
 }
 
+void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && IsActiveTool()) {
+    OKSpeedButtonClick(kToolCancelTag);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
 // Every tool window opens at the shared position, moved as little as needed
 // to cover neither the Image window nor any other window of the tool frame.
 void TSmartToolForm::showEvent(QShowEvent* e) {
@@ -185,14 +193,6 @@ void TSmartToolForm::hideEvent(QHideEvent* e) {
 }
 
 void TSmartToolForm::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
-
-void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    OKSpeedButtonClick(kToolCancelTag);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
 
 // ---------------------------------------------------------------- TSmartToolFrame
 

@@ -105,11 +105,11 @@ class TSmartToolForm : public QWidget {
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;
+  // Escape counts as Cancel.
+  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
-  // Escape is Cancel.
-  void keyPressEvent(QKeyEvent* e) override;
 
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;

@@ -16,8 +16,11 @@
 
 namespace {
 
-QImage ToQImage(const TDIB& picture, const TRect* crop) {
-  if (picture.Empty() || picture.BitCount() != 24) return {};
+QImage ToQImage(const TDIB& source, const TRect* crop) {
+  if (source.Empty()) return {};
+  // Tools may show pictures of other depths (the stereogram's grey map).
+  TDIB picture(source);
+  if (picture.BitCount() != 24) picture.SetBitCount(24);
   TRect r = crop ? *crop : Rect(0, 0, picture.Width(), picture.Height());
   r.Left = std::max(r.Left, 0), r.Top = std::max(r.Top, 0);
   r.Right = std::min(r.Right, picture.Width()), r.Bottom = std::min(r.Bottom, picture.Height());

@@ -8,6 +8,8 @@
 #include "tools/color/StatisticsForm.h"
 #include "tools/color/ZoomForm.h"
 #include "tools/filters/FilterForm.h"
+#include "tools/decoration/DecoForm.h"
+#include "tools/decoration/StereoForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -20,6 +22,11 @@ TSmartToolForm* MakeFade(TSmartToolFrame* frame, TMainForm* main) {
   auto* fade = new TFadeForm(frame, main);
   fade->SetCropWindow(new TCropForm(frame, fade, main));
   return fade;
+}
+
+// The decoration brings its "Second light source" window, made first.
+TSmartToolForm* MakeDecoration(TSmartToolFrame* frame, TMainForm* main) {
+  return new TDecoForm(frame, main, new TSmallBubbleForm(main));
 }
 
 // The statistics window is no tool of the frame: View > Statistics shows it
@@ -46,8 +53,10 @@ constexpr ToolFactory kToolWindows[] = {
     Make<TAddForm>,
     Make<TZoomForm>,
     MakeFade,
+    Make<TStereoForm>,
     MakeStatistics,
     Make<TFilterAForm>,
+    MakeDecoration,
     Make<TFadeAwayForm>,
     Make<TMergeForm>,
 };

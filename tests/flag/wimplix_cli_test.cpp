@@ -2,6 +2,7 @@
 // tree (skipped when it has not been built).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -91,6 +92,8 @@ TEST_F(WimplixCli, RendersTheGifAndDumpsFrames) {
 
 TEST_F(WimplixCli, UsageErrorsAndFailures) {
   const std::string io = P("flag.bmp") + " " + P("out.gif");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.bmp").c_str(), 0644), 0);  // would block a reader
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.gif").c_str(), 0644), 0);
   const struct {
     std::string args;
     int status;
@@ -104,6 +107,12 @@ TEST_F(WimplixCli, UsageErrorsAndFailures) {
       {"render " + P("flag.bmp"), 2, "render takes 2 arguments"},
       {"render " + P("missing.bmp") + " " + P("out.gif"), 1, "missing.bmp"},
       {"render " + P("flag.bmp") + " " + P("no/out.gif"), 1, "No such file or directory"},
+      {"render " + P("flag.bmp") + " ''", 2, "OUTPUT.gif is empty"},
+      {"render " + P("flag.bmp") + " " + P(""), 2, "is a folder, not a file name"},
+      {"render --frames ' 5' " + io, 2, "--frames: \" 5\" is not an integer"},
+      {"render --frames +5 " + io, 2, "--frames: \"+5\" is not an integer"},
+      {"render " + P("fifo.bmp") + " " + P("out.gif"), 1, "Not a regular file"},
+      {"render " + P("flag.bmp") + " " + P("fifo.gif"), 1, "Not a regular file"},
   };
   for (const auto& c : cases) {
     const TResult r = Run(c.args);
@@ -111,6 +120,22 @@ TEST_F(WimplixCli, UsageErrorsAndFailures) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }
   EXPECT_FALSE(fs::exists(dir_ / "out.gif"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo.gif"));
+}
+
+// A GIF saved through a link replaces the file the link names and keeps its
+// permission bits.
+TEST_F(WimplixCli, SavesThroughALinkKeepingTheMode) {
+  {
+    std::ofstream(dir_ / "private.gif") << "old";
+  }
+  fs::permissions(dir_ / "private.gif", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("private.gif", dir_ / "link.gif");
+  const TResult r = Run("render --frames 2 " + P("flag.bmp") + " " + P("link.gif"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.gif"));
+  EXPECT_EQ(fs::status(dir_ / "private.gif").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FormatFromContent((dir_ / "private.gif").string()), TImageFormat::Gif);
 }
 
 TEST_F(WimplixCli, JpegNamedJpegIsReadAsBitmapAndFails) {

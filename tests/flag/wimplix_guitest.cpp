@@ -66,6 +66,26 @@ TEST(Wimplix, FirstRunShowsTheLauncherTwiceThenNoMore) {
   EXPECT_FALSE(QFile::exists(WimplixLauncherPath()));
 }
 
+TEST(Wimplix, LauncherPointsAtTheRunningProgramUnlessAPackageProvidesOne) {
+  OpenWimplixSettings()->clear();
+  OpenWimplixInstallRecord()->clear();
+  QFile::remove(WimplixLauncherPath());
+  TFlagForm f;
+  QFile launcher(WimplixLauncherPath());
+  ASSERT_TRUE(launcher.open(QIODevice::ReadOnly));
+  const QString entry = QString::fromUtf8(launcher.readAll());
+  EXPECT_TRUE(entry.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"))
+      << entry.toStdString();
+  launcher.close();
+  QFile::remove(WimplixLauncherPath());
+  // Run from an installed package: the check is due again (no install
+  // record), but the package's own desktop entry serves.
+  f.RunsFromPackage = [] { return true; };
+  EXPECT_EQ(f.FirstRunCheck(), 1);
+  EXPECT_FALSE(QFile::exists(WimplixLauncherPath()));
+  EXPECT_FALSE(OpenWimplixInstallRecord()->value("InstallPath").toString().isEmpty());
+}
+
 TEST(Wimplix, ChangingASettingResetsTheFrames) {
   auto f = Start();
   RenderAll(*f);

@@ -233,6 +233,11 @@ TEST(GradientFiles, OldFormat) {
   ASSERT_EQ(g.Opacity().Keys().Count(), 2);  // equal opacities: two keys at the ends
   EXPECT_EQ(g.Opacity().Keys().Items(1)->Position(), 1000);
   EXPECT_EQ(g.Opacity().Keys().Items(1)->Opacity(), 256);
+  // Saved, it comes back as a gradient chunk with the same settings.
+  TTarnimColorGradient resaved;
+  resaved.LoadFromBytes(Save(g));
+  EXPECT_EQ(Save(resaved), Save(g));
+  EXPECT_EQ(resaved.Color().Smoothness(), 0);
 
   // Position 2048 becomes 500, transparency 128 opacity 127; keys are sorted.
   g.LoadFromBytes(Cat({TBytes{'V', 'Q', 'D', '1'}, Ints({2, 4095, 2048, 0, int32_t(0x80000000u)})}));

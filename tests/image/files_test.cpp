@@ -3,7 +3,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -131,6 +135,15 @@ TEST(ImageFiles, CorpusLoadsGoodFilesAndRejectsBadOnes) {
     if (ok) {
       EXPECT_EQ(picture.BitCount(), 24) << r.Path;
       EXPECT_GT(picture.Width(), 0) << r.Path;
+      // The header alone tells the same size.
+      TPictureInfo info;
+      if (folder != "psd") {
+        EXPECT_TRUE(ReadPictureInfo(name, info, &error)) << r.Path << ": " << error;
+        EXPECT_EQ(info.Width, picture.Width()) << r.Path;
+        EXPECT_EQ(info.Height, picture.Height()) << r.Path;
+      }
+    } else {
+      EXPECT_FALSE(error.empty()) << r.Path;
     }
     if (r.Expect == "load") {
       ++c.Good;
@@ -194,7 +207,12 @@ TEST(ImageFiles, HugeDeclaredSizesAreRefusedFast) {
   std::vector<uint8_t> psd = {'8', 'B', 'P',  'S',  0, 1, 0,    0,    0, 0, 0, 0, 0, 3,
                               0,   0,   0xEA, 0x60, 0, 0, 0xEA, 0x60, 0, 8, 0, 3,  // 60000 x 60000 RGB
                               0,   0,   0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0, 0};
+  // Found by fuzzing: a screen of 11390 x 12595 and a first frame whose data
+  // breaks off. The frame fails before the canvas is made.
+  std::vector<uint8_t> brokenFrame = {'G', 'I', 'F', '8', '9', 'a', 0x7E, 0x2C, 0x33, 0x31, 0, 0, 0,
+                                      ',', 0,   0,   0,   0,   100, 0,   100,  0,    0,    2,    2, 0x4C, 0x01, 0, ';'};
   const THuge cases[] = {{"wide.png", PngHeaderOnly(100000, 100000)},
+                         {"broken-frame.gif", brokenFrame},
                          {"square.png", PngHeaderOnly(65535, 65535)},
                          {"tall.png", PngHeaderOnly(1, 0x7FFFFFFF)},
                          {"screen.gif", gif},
@@ -524,6 +542,149 @@ TEST(Psd, DamagedFilesFailCleanly) {
     bad[12] = uint8_t(channels >> 8), bad[13] = uint8_t(channels);
     bad[22] = uint8_t(depth >> 8), bad[23] = uint8_t(depth);
     EXPECT_FALSE(ReadPsd(bad.data(), bad.size(), picture, error)) << mode << " " << channels << " " << depth;
+  }
+}
+
+// --- memory follows the picture, the header alone tells its size -------------
+
+// Writes head, then a hole of `hole` bytes (sparse: no disk space), then tail.
+void WriteWithHole(const std::string& name, const std::vector<uint8_t>& head, off_t hole,
+                   const std::vector<uint8_t>& tail) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+  ASSERT_EQ(::lseek(fd, hole, SEEK_CUR), off_t(head.size()) + hole);
+  if (!tail.empty()) {
+    ASSERT_EQ(::write(fd, tail.data(), tail.size()), ssize_t(tail.size()));
+  }
+  ASSERT_EQ(::ftruncate(fd, off_t(head.size()) + hole + off_t(tail.size())), 0);
+  ::close(fd);
+}
+
+// Peak memory of a child process running f, above that of one doing nothing.
+double ExtraPeakMiB(const std::function<void()>& f) {
+  auto peak = [](const std::function<void()>& g) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      g();
+      ::_exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    return double(usage.ru_maxrss) / 1024;
+  };
+  return peak(f) - peak([] {});
+}
+
+std::vector<uint8_t> SmallGif() {
+  TTempDir dir;
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName((dir / "g.gif").c_str(), false, &error);
+  GifColorType colors[2] = {{0, 0, 0}, {255, 255, 255}};
+  ColorMapObject* map = GifMakeMapObject(2, colors);
+  EGifPutScreenDesc(gif, 2, 2, 1, 0, map);
+  EGifPutImageDesc(gif, 0, 0, 2, 2, false, nullptr);
+  GifPixelType row[2] = {0, 1};
+  EGifPutLine(gif, row, 2);
+  EGifPutLine(gif, row, 2);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return ReadBytes(dir / "g.gif");
+}
+
+std::vector<uint8_t> SmallTiff() {
+  TTempDir dir;
+  TIFF* tif = TIFFOpen((dir / "t.tif").c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 2);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  uint8_t row[6] = {1, 2, 3, 4, 5, 6};
+  TIFFWriteScanline(tif, row, 0, 0);
+  TIFFWriteScanline(tif, row, 1, 0);
+  TIFFClose(tif);
+  return ReadBytes(dir / "t.tif");
+}
+
+// A 2 x 2 RLE8 bitmap whose header leaves the data size open, so a reader
+// could take the rest of the file as data.
+std::vector<uint8_t> SmallRleBmp() {
+  std::vector<uint8_t> f = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 4, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
+                            1,   0,   8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  f.resize(f.size() + 1024, 0x40);  // colour table
+  f.insert(f.end(), {2, 5, 0, 0, 2, 7, 0, 1});
+  return f;
+}
+
+// Files of 512 MiB (sparse) that declare a 2 x 2 picture: junk after the
+// picture, or a huge section the reader skips. Loading takes memory for the
+// picture only; the header alone tells the size.
+TEST(ImageFiles, MemoryFollowsThePictureNotTheFile) {
+  TTempDir dir;
+  const off_t hole = off_t(512) << 20;
+  const TDIB picture = TestPicture(2, 2);
+  ASSERT_TRUE(SavePicture(dir / "p.png", picture));
+  ASSERT_TRUE(SavePicture(dir / "p.jpg", picture));
+  std::vector<uint8_t> psd = SmallPsd(3, 3, true, 1);
+  // The layer section (bytes 34..37 say 6) grows by the hole, before the layer count.
+  const uint32_t layers = uint32_t(6 + hole);
+  for (int i = 0; i < 4; ++i) psd[34 + i] = uint8_t(layers >> (24 - 8 * i));
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> head, tail;
+  } cases[] = {{"png.png", ReadBytes(dir / "p.png"), {}},
+               {"jpg.jpg", ReadBytes(dir / "p.jpg"), {}},
+               {"gif.gif", SmallGif(), {}},
+               {"tif.tif", SmallTiff(), {}},
+               {"bmp.bmp", SmallRleBmp(), {}},
+               {"psd.psd", {psd.begin(), psd.begin() + 38}, {psd.begin() + 38, psd.end()}}};
+  for (const TCase& c : cases) {
+    const std::string name = dir / c.name;
+    WriteWithHole(name, c.head, hole, c.tail);
+    TDIB loaded;
+    std::string error;
+    ASSERT_TRUE(LoadPicture(name, loaded, nullptr, &error)) << c.name << ": " << error;
+    EXPECT_EQ(loaded.Width(), 2) << c.name;
+    TPictureInfo info;
+    ASSERT_TRUE(ReadPictureInfo(name, info, &error)) << c.name << ": " << error;
+    EXPECT_EQ(info.Width, 2) << c.name;
+    EXPECT_EQ(info.Height, 2) << c.name;
+    const double extra = ExtraPeakMiB([&] {
+      TDIB p;
+      LoadPicture(name, p);
+    });
+    EXPECT_LT(extra, 64) << c.name << ": " << extra << " MiB";
+  }
+}
+
+// Info reads the header and no further: a PNG whose pixel data is damaged
+// still tells its size (and fails to load); the format is the content's.
+TEST(ImageFiles, InfoReadsTheHeaderOnly) {
+  TTempDir dir;
+  ASSERT_TRUE(SavePicture(dir / "p.png", TestPicture(300, 200)));
+  std::vector<uint8_t> png = ReadBytes(dir / "p.png");
+  png.resize(png.size() / 2);
+  WriteBytes(dir / "cut.png", png);
+  fs::copy_file(dir / "p.png", dir / "named.jpg");
+  struct TCase {
+    const char* name;
+    bool loads;
+    TImageFormat format;
+  } cases[] = {{"p.png", true, TImageFormat::Png},
+               {"cut.png", false, TImageFormat::Png},
+               {"named.jpg", true, TImageFormat::Png}};
+  for (const TCase& c : cases) {
+    TPictureInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadPictureInfo(dir / c.name, info, &error)) << c.name << ": " << error;
+    EXPECT_EQ(info.Width, 300) << c.name;
+    EXPECT_EQ(info.Height, 200) << c.name;
+    EXPECT_EQ(info.Format, c.format) << c.name;
+    TDIB picture;
+    EXPECT_EQ(LoadPicture(dir / c.name, picture), c.loads) << c.name;
   }
 }
 

@@ -111,7 +111,9 @@ TEST(PngEncode, JoinedPiecesHoldTheFilteredRows) {
       EXPECT_EQ(raw, expected) << "pieces of " << piece;
       TDIB back;
       std::string error;
-      ASSERT_TRUE(codec::ReadPng({file.data(), file.size()}, back, error)) << error;
+      codec::TByteSource in(file.data(), file.size());
+      codec::THeader header;
+      ASSERT_TRUE(codec::ReadPng(in, header, &back, error)) << error;
       for (int y = 0; y < h; ++y)
         ASSERT_EQ(std::memcmp(back.ConstScanLine(y), picture.ConstScanLine(y), size_t(3) * w), 0) << y;
     }

@@ -3,6 +3,7 @@
 // question, tool switching through a stand-in tool frame, wallpaper
 // commands with a recorded process runner.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -481,10 +482,18 @@ TEST_F(MainFormTest, OpenReportsUnreadableFilesAndKeepsOthers) {
   f.write("BM not really");
   f.close();
   QString good = WriteBmp("good.bmp", Pattern(3, 3));
+  // A FIFO would block a reader until someone writes into it.
+  const QString fifo = dir_.filePath(QStringLiteral("fifo.bmp"));
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
   QString seen;
   ClickWhenModal(QStringLiteral("OK"), &seen);
   form_->OpenFiles({bad, good});
-  EXPECT_TRUE(seen.contains(bad + QStringLiteral(" could not be opened."))) << seen.toStdString();
+  // The message, then the reader's reason.
+  EXPECT_TRUE(seen.contains(bad + QStringLiteral(" could not be opened.\nDIB is invalid"))) << seen.toStdString();
+  seen.clear();
+  ClickWhenModal(QStringLiteral("OK"), &seen);
+  form_->OpenFiles({fifo});
+  EXPECT_TRUE(seen.contains(fifo + QStringLiteral(" could not be opened.\nNot a regular file"))) << seen.toStdString();
   ASSERT_EQ(form_->DocumentCount(), 1);  // no empty document left behind
   EXPECT_EQ(form_->StatusText(2), QStringLiteral("good.bmp"));
 }

@@ -19,7 +19,11 @@
 #include "shell/SmartToolForm.h"
 #include "shell/SourceForm.h"
 #include "shell/Startup.h"
+#include "image/files.h"
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
 #include "shell/core/settingsfile.h"
+#include "shell/core/toolsettings.h"
 
 namespace {
 
@@ -251,6 +255,26 @@ TEST_F(Startup, ReadOnlyFileIsReadButNotWritten) {
   ASSERT_EQ(::chmod(file_.toLocal8Bit().constData(), 0444), 0);
   Run([](TApplicationSettings& s) { EXPECT_EQ(s.Image.DefaultWidth, 128); });
   EXPECT_EQ(ReadAll(file_), text);
+}
+
+TEST_F(Startup, ToolSettingsFilesOnTheCommandLineGoToTheirTool) {
+  // A tool-settings file is known by its magic, even under a picture's name;
+  // no tool of this build keeps settings, so it is refused as incompatible
+  // instead of failing as a picture. Switches are skipped.
+  QTemporaryDir dir;
+  const QString effect = dir.filePath(QStringLiteral("effect.png"));
+  WriteAll(effect, QByteArray::fromStdString(ToolSettingsHeaderBytes(0, "Fade") + "LOVE"));
+  const QString picture = dir.filePath(QStringLiteral("picture.bmp"));
+  TDIB pixels;
+  pixels.SetSize(4, 4, 24);
+  ASSERT_TRUE(SavePicture(picture.toStdString(), pixels));
+  TAnswering answers({mrOk});
+  Run([&](TApplicationSettings&) {
+    OpenCommandLine(ToolFrame()->Main(), {QStringLiteral("-remove"), effect, picture});
+    EXPECT_EQ(ToolFrame()->Main()->DocumentCount(), 1);
+  });
+  ASSERT_EQ(answers.Asked.size(), 1u);
+  EXPECT_EQ(answers.Asked[0].text, QString::fromUtf8(kToolSettingsIncompatible));
 }
 
 TEST(SettingsStore, WriteFailureOffersRetry) {

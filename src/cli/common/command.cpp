@@ -1,5 +1,7 @@
 #include "cli/common/command.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -7,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <sstream>
 
+#include "cli/common/manpage.h"
+#include "common/programinfo.h"
 #include "image/filenames.h"
 #include "image/files.h"
 
@@ -52,21 +57,8 @@ void PrintHelp(const std::string& program, const TCliCommand& c) {
   std::printf("%s\n  %s\n", UsageLine(program, c).c_str(), c.Summary.c_str());
   if (c.Options.empty()) return;
   std::printf("Options:\n");
-  for (const TCliOption& o : c.Options) {
-    std::string range;
-    switch (o.Type) {
-      case TCliOption::Flag:
-        range = "flag";
-        break;
-      case TCliOption::Text:
-        range = "text, default \"" + o.DefaultText + "\"";
-        break;
-      default:
-        if (o.Min != o.Max) range = Number(o.Min) + ".." + Number(o.Max) + ", ";
-        range += "default " + Number(o.Default);
-    }
-    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), range.c_str());
-  }
+  for (const TCliOption& o : c.Options)
+    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), CliOptionRange(o).c_str());
 }
 
 void PrintList() {
@@ -90,6 +82,29 @@ int UsageError(const std::string& program, const std::string& message, const TCl
   return 2;
 }
 
+// Numbers have one form: an optional "-", digits, and for real values an
+// optional fraction and exponent. No blanks, no "+", no hexadecimal.
+bool NumberForm(const std::string& text, bool integer) {
+  size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i - start;
+  };
+  size_t count = digits();
+  if (!integer && i < text.size() && text[i] == '.') {
+    ++i;
+    count += digits();
+  }
+  if (count == 0) return false;
+  if (!integer && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
+}
+
 // Checks one option value; an empty result means it is fine.
 std::string CheckValue(const TCliOption& o, const std::string& value) {
   if (o.Type == TCliOption::Text || o.Type == TCliOption::Flag) return "";
@@ -103,11 +118,29 @@ std::string CheckValue(const TCliOption& o, const std::string& value) {
   } else {
     v = std::strtod(begin, &end);
   }
-  if (value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+  if (!NumberForm(value, o.Type == TCliOption::Int) || *end != '\0' || errno == ERANGE || !std::isfinite(v))
     return "--" + o.Name + ": \"" + value + "\" is not " +
            (o.Type == TCliOption::Int ? "an integer" : "a number");
   if (o.Min != o.Max && (v < o.Min || v > o.Max))
     return "--" + o.Name + " must lie in " + Number(o.Min) + ".." + Number(o.Max) + ", got " + value;
+  return "";
+}
+
+// Positional arguments that name a file to write (their usage word starts
+// with OUTPUT) must name a file: not empty, not a folder.
+std::string CheckOutputNames(const TCliCommand& c, const std::vector<std::string>& positional) {
+  std::istringstream usage(c.Usage);
+  std::string word;
+  for (size_t i = 0; usage >> word && i < positional.size(); ++i) {
+    if (word.compare(0, 6, "OUTPUT") != 0) continue;
+    const std::string& name = positional[i];
+    const std::string base = name.substr(name.find_last_of('/') + 1);
+    struct stat st;
+    if (name.empty()) return word + " is empty";
+    if (base.empty() || base == "." || base == ".." ||
+        (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+      return word + " \"" + name + "\" is a folder, not a file name";
+  }
   return "";
 }
 
@@ -159,6 +192,8 @@ int RunCommand(const std::string& program, const TCliCommand& c, const std::vect
                           (c.Positionals == 1 ? "" : "s") + ", got " +
                           std::to_string(parsed.Positional.size()),
                       &c);
+  const std::string problem = CheckOutputNames(c, parsed.Positional);
+  if (!problem.empty()) return UsageError(program, problem, &c);
   try {
     return c.Run(parsed);
   } catch (const std::exception& e) {
@@ -192,6 +227,17 @@ const std::string& TCliArgs::Text(const std::string& name) const {
   return it == Values.end() ? empty : it->second;
 }
 
+int CliChoice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices) {
+  const std::string& value = args.Text(option);
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (value == choices[i]) return int(i);
+  std::string list;
+  for (const std::string& c : choices) list += (list.empty() ? "" : ", ") + c;
+  std::fprintf(stderr, "--%s must be one of %s, got \"%s\"\n", option.c_str(), list.c_str(),
+               value.c_str());
+  return -1;
+}
+
 bool CliParseColor(const std::string& text, TColor& color) {
   std::string s = text;
   if (!s.empty() && s[0] == '#') s.erase(0, 1);
@@ -201,6 +247,20 @@ bool CliParseColor(const std::string& text, TColor& color) {
   const unsigned long v = std::stoul(s, nullptr, 16);
   color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
   return true;
+}
+
+std::string CliUsageLine(const std::string& program, const TCliCommand& c) { return UsageLine(program, c); }
+
+std::string CliOptionRange(const TCliOption& o) {
+  switch (o.Type) {
+    case TCliOption::Flag:
+      return "flag";
+    case TCliOption::Text:
+      return "text, default \"" + o.DefaultText + "\"";
+    default:
+      return (o.Min != o.Max ? Number(o.Min) + ".." + Number(o.Max) + ", " : std::string()) + "default " +
+             Number(o.Default);
+  }
 }
 
 TCliRegistration::TCliRegistration(TCliCommand command) { Commands().push_back(std::move(command)); }
@@ -215,8 +275,9 @@ const std::vector<TCliDemoStep>& CliDemoSteps() {
 }
 
 bool CliLoadPicture(const std::string& fileName, TDIB& picture) {
-  if (LoadPicture(fileName, picture)) return true;
-  std::fprintf(stderr, "%s\n", OpenFailedMessage(fileName).c_str());
+  std::string why;
+  if (LoadPicture(fileName, picture, nullptr, &why)) return true;
+  std::fprintf(stderr, "%s\n", OpenFailedMessage(fileName, why).c_str());
   return false;
 }
 
@@ -233,7 +294,16 @@ int RunCli(int argc, const char* const* argv) {
   if (args.empty()) return UsageError(program, "no command given");
   const std::string command = args[0];
   args.erase(args.begin());
-  if (command == "list" && args.empty()) {
+  if (command == "--version" && args.empty()) {
+    PrintVersion(program.c_str());
+    return 0;
+  }
+  if (command == "--man" && args.empty()) {
+    PrintManPage(program);
+    return 0;
+  }
+  if (command == "list") {
+    if (!args.empty()) return UsageError(program, "list takes no arguments, got " + std::to_string(args.size()));
     PrintList();
     return 0;
   }
@@ -243,7 +313,9 @@ int RunCli(int argc, const char* const* argv) {
       PrintList();
       return 0;
     }
-    const TCliCommand* c = args.size() == 1 ? FindCommand(args[0]) : nullptr;
+    if (args.size() > 1)
+      return UsageError(program, "help takes one command name, got " + std::to_string(args.size()) + " arguments");
+    const TCliCommand* c = FindCommand(args[0]);
     if (!c) return UsageError(program, "help: unknown command \"" + args[0] + "\"");
     PrintHelp(program, *c);
     return 0;

@@ -64,7 +64,10 @@ struct TCliCommand {
   int Positionals = 2;  // usually INPUT OUTPUT
   // Returns the exit code: 0 ok, 1 failed (message already on stderr).
   std::function<int(const TCliArgs&)> Run;
-  std::string Usage;  // positional part of the usage line, e.g. "INPUT OUTPUT"
+  // Positional part of the usage line, e.g. "INPUT OUTPUT"; an argument whose
+  // word starts with OUTPUT is a file to write: empty names and folders are
+  // usage errors.
+  std::string Usage;
 };
 
 struct TCliRegistration {
@@ -73,14 +76,25 @@ struct TCliRegistration {
 
 const std::vector<TCliCommand>& CliCommands();
 
+// "PROGRAM NAME [--option value]... ARGS", as usage messages show it.
+std::string CliUsageLine(const std::string& program, const TCliCommand& c);
+// An option's kind, range and default, as `help` shows them ("0..100, default 50").
+std::string CliOptionRange(const TCliOption& o);
+
 // Runs the program on its arguments (argv[0] names it in messages) and
-// returns the exit code: 0 ok, 1 failed, 2 usage error.
+// returns the exit code: 0 ok, 1 failed, 2 usage error. Besides the
+// commands: --help, --version, and --man (the manual page in roff).
 int RunCli(int argc, const char* const* argv);
+
+// The index of the option's text among choices; -1 after a message on
+// stderr that names the option and lists the choices (exit with 2 then).
+int CliChoice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices);
 
 // "#RRGGBB" or "RRGGBB" into a colour value (red in the low byte).
 bool CliParseColor(const std::string& text, TColor& color);
 
-// Loads a picture; on failure prints "<file> could not be opened." on stderr.
+// Loads a picture; on failure prints "<file> could not be opened." and the
+// loader's reason on stderr.
 class TDIB;
 bool CliLoadPicture(const std::string& fileName, TDIB& picture);
 // Saves a picture by the name's extension; returns the exit code (0, or 1

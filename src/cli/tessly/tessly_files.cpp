@@ -20,15 +20,16 @@ int RunConvert(const TCliArgs& args) {
   return CliSavePicture(args.Positional[1], picture, args.Int("quality"));
 }
 
+// Reads the header only: as fast for a 16000-pixel picture as for an icon.
 int RunInfo(const TCliArgs& args) {
   const std::string& name = args.Positional[0];
-  TDIB picture;
-  TImageFormat format = TImageFormat::Unknown;
-  if (!LoadPicture(name, picture, &format, nullptr)) {
-    std::fprintf(stderr, "%s\n", OpenFailedMessage(name).c_str());
+  TPictureInfo info;
+  std::string why;
+  if (!ReadPictureInfo(name, info, &why)) {
+    std::fprintf(stderr, "%s\n", OpenFailedMessage(name, why).c_str());
     return 1;
   }
-  std::printf("%s: %d x %d, %s\n", name.c_str(), picture.Width(), picture.Height(), FormatName(format));
+  std::printf("%s: %d x %d, %s\n", name.c_str(), info.Width, info.Height, FormatName(info.Format));
   return 0;
 }
 
@@ -74,7 +75,7 @@ const TCliRegistration convertReg(
      2,
      RunConvert,
      "INPUT OUTPUT"});
-const TCliRegistration infoReg({"info", "Prints a picture's size and format", {}, 1, RunInfo, "INPUT"});
+const TCliRegistration infoReg({"info", "Prints a picture's size and format, read from the file's header", {}, 1, RunInfo, "INPUT"});
 const TCliRegistration demoReg(
     {"demo", "Writes pictures made from the built-in sample picture into a folder", {}, 1, RunDemo, "DIR"});
 const TCliDemoRegistration demoFiles({"00-files", DemoFiles});

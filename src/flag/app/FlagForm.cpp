@@ -27,6 +27,7 @@
 #include <limits>
 
 #include "common/file_access.h"
+#include "common/paths.h"
 #include "common/version.h"
 #include "flag/app/IniSettings.h"
 #include "flag/app/PreviewForm.h"
@@ -39,13 +40,15 @@
 #include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/UserFolders.h"
 #include "shell/widgets/WindowPlacement.h"
 
 const char* const kWimplixVersion = "Version " TESSLY_VERSION;
 
-// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix".
+// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix"
+// (in portable mode, the settings folder beside the program).
 QString WimplixSettingsPath(const QString& name) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarnim/" + name + ".ini";
+  return UserConfigFolder() + "/Tarnim/" + name + ".ini";
 }
 
 std::unique_ptr<QSettings> OpenWimplixSettings() { return OpenIniSettings(WimplixSettingsPath("Wimplix")); }
@@ -59,6 +62,8 @@ std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
 QString WimplixLauncherPath() {
   return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/Tarnim/Wimplix.desktop";
 }
+
+bool WimplixRunsFromPackage() { return !InstalledDesktopEntry("org.tarnim.Wimplix").empty(); }
 
 namespace {
 
@@ -501,7 +506,7 @@ int TFlagForm::FirstRunCheck() {
     }
   }
   if (due) {
-    WriteLauncher();
+    if (!RunsFromPackage()) WriteLauncher();
     // Not modal: the start goes on behind it.
     QTimer::singleShot(0, this, [this] { ShowAbout(false); });
   }
@@ -516,6 +521,11 @@ bool TFlagForm::WriteLauncher() {
       "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
   entry += "Exec=" + DesktopExecQuote(exe) + "\n";
   entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
+  // The icon of an unpacked or build tree (share/icons beside share/tessly).
+  const QString data = QString::fromStdString(DataFolder());
+  const QString icon = data + "/../icons/hicolor/scalable/apps/org.tarnim.Wimplix.svg";
+  if (!data.isEmpty() && QFileInfo::exists(icon))
+    entry += "Icon=" + QFileInfo(icon).canonicalFilePath() + "\n";
   entry += "Terminal=false\nCategories=Graphics;\n";
   const QByteArray bytes = entry.toUtf8();
   std::string why;

@@ -27,6 +27,10 @@ struct TGifImage;
 std::unique_ptr<QSettings> OpenWimplixSettings();       // the user's settings
 std::unique_ptr<QSettings> OpenWimplixInstallRecord();  // the install record
 QString WimplixLauncherPath();                          // the .desktop launcher
+// True when an installation's desktop entry lies beside the executable
+// (P/share/applications for P/bin): the package's entry serves, so the
+// first start writes no launcher of its own.
+bool WimplixRunsFromPackage();
 extern const char* const kWimplixVersion;               // "Version " and the build's version
 
 class TFlagForm : public QMainWindow {
@@ -64,6 +68,7 @@ class TFlagForm : public QMainWindow {
   std::function<QString()> AskSaveFileName;
   std::function<bool()> RunPreview;
   std::function<void(const QString&)> ShowError;
+  std::function<bool()> RunsFromPackage = WimplixRunsFromPackage;
 
   // Controls, named as the window's parts.
   QTabWidget* PageControl;

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -286,7 +287,9 @@ TEST_F(CompositionTest, MergeRoad) {
   EXPECT_EQ(merge_->ModeComboBox->currentIndex(), 5);
   ComputeMerge(expected, pasted, p, expected);
   EXPECT_TRUE(SamePixels(Result(), expected));
-  Button(merge_, kToolCancelTag)->click();
+  // Escape cancels.
+  QTest::keyClick(merge_, Qt::Key_Escape);
+  EXPECT_EQ(frame_->ActiveTool(), -1);
   EXPECT_EQ(form_->UndoCount(), 1);
 }
 
