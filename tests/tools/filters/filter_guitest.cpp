@@ -67,14 +67,19 @@ TEST_F(FilterWindowTest, BlurRoadFromMenuToUndo) {
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {20, 0})));
 
   // A fast preview follows the slider; transparence mixes the source back.
-  frame_->LastPreviewDuration = 0;
-  blur_->BlurNiceScrollBar->SetPosition(55);
+  // Each move counts as fast, however long the last preview took on a
+  // busy machine.
+  auto move = [&](TNiceScrollBar* bar, int position) {
+    frame_->LastPreviewDuration = 0;
+    bar->SetPosition(position);
+  };
+  move(blur_->BlurNiceScrollBar, 55);
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 0})));
-  blur_->BlurTransNiceScrollBar->SetPosition(40);
+  move(blur_->BlurTransNiceScrollBar, 40);
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 40})));
-  blur_->BlurTransNiceScrollBar->SetPosition(100);
+  move(blur_->BlurTransNiceScrollBar, 100);
   EXPECT_TRUE(SamePixels(Result(), original));
-  blur_->BlurTransNiceScrollBar->SetPosition(0);
+  move(blur_->BlurTransNiceScrollBar, 0);
   // "Wrap around" recomputes at once, with the edges repeated.
   filter_->LoopCheckBox->click();
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, false, {55, 0})));
