@@ -1,6 +1,5 @@
 #include "shell/NewImageForm.h"
 
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -9,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "shell/widgets/CustomColors.h"
 #include "shell/widgets/WindowKinds.h"
 
 TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
@@ -32,8 +32,8 @@ TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   colorRow->addRow(QStringLiteral("Background color"), ColorButton);
   layout->addLayout(colorRow);
   connect(ColorButton, &QPushButton::clicked, this, [this] {
-    QColor c = QColorDialog::getColor(QColor(GetRValue(color_), GetGValue(color_), GetBValue(color_)), this,
-                                      QStringLiteral("Background color"));
+    QColor c = ChooseColor(QColor(GetRValue(color_), GetGValue(color_), GetBValue(color_)), this,
+                           QStringLiteral("Background color"));
     if (c.isValid()) SetColor(RGB(c.red(), c.green(), c.blue()));
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

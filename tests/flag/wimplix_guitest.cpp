@@ -32,6 +32,9 @@
 #include "flag/app/TextForm.h"
 #include "flag/app/Wimplix.h"
 #include "flag/default_image.h"
+#include "flag/flag_picture.h"
+#include "image/filenames.h"
+#include "image/files.h"
 #include "shell/widgets/NiceScrollBar.h"
 
 namespace {
@@ -419,6 +422,63 @@ TEST(Wimplix, CaptionsAndVersion) {
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->text().contains(QStringLiteral("Version " TESSLY_VERSION)));
   about->close();
+  f->close();
+}
+
+// Open takes every format Tessly reads; a file it cannot read is named in
+// the message with the reason.
+TEST(Wimplix, OpensEveryFormatTesslyReads) {
+  auto f = Start();
+  const QStringList filters = QString::fromStdString(DialogFilter(kFlagOpenFilter)).split(";;");
+  EXPECT_TRUE(filters.value(0).contains("*.png") && filters.value(0).contains("*.tif"));
+  EXPECT_EQ(filters.mid(1, 3), (QStringList{"Bitmaps (*.bmp)", "JPegs (*.jpg)", "GIFs (*.gif)"}));
+  TDIB picture(30, 20, 24);
+  picture.Fill(RGB(10, 200, 30));
+  for (const char* name : {"flag.png", "flag.jpeg", "flag.bmp"}) {
+    const QString path = gHome->filePath(name);
+    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
+    ASSERT_TRUE(f->LoadFlagPicture(path)) << name;
+    EXPECT_EQ(f->Model().TextedImage().Width(), 30) << name;
+  }
+  QString shown;
+  f->ShowError = [&](const QString& m) { shown = m; };
+  const QString bad = gHome->filePath("notes.png");
+  QFile text(bad);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just some notes");
+  text.close();
+  EXPECT_FALSE(f->LoadFlagPicture(bad));
+  EXPECT_TRUE(shown.startsWith(bad + " could not be opened.\n")) << shown.toStdString();
+  EXPECT_GT(shown.size(), bad.size() + 22);         // with the reason
+  EXPECT_EQ(f->Model().TextedImage().Width(), 30);  // the previous picture stays
+  f->close();
+}
+
+// Font families as users know them, the default family or a substitute
+// that keeps its metrics selected.
+TEST(Wimplix, FontList) {
+  const QStringList families = ScreenFontFamilies();
+  ASSERT_FALSE(families.isEmpty());
+  QStringList unique = families;
+  EXPECT_EQ(unique.removeDuplicates(), 0);
+  for (const QString& f : families) EXPECT_FALSE(f.contains(" [")) << f.toStdString();
+  const struct {
+    const char* stored;
+    QStringList installed;
+    const char* shown;
+  } cases[] = {
+      {"Arial", {"Arial", "Liberation Sans"}, "Arial"},
+      {"Arial", {"DejaVu Sans", "Liberation Sans"}, "Liberation Sans"},
+      {"Arial", {"Arimo"}, "Arimo"},
+      {"Times New Roman", {"Liberation Serif", "Tinos"}, "Liberation Serif"},
+      {"Courier New", {"Cousine"}, "Cousine"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FontSubstitute(c.stored, c.installed), c.shown) << c.stored;
+  OpenWimplixSettings()->remove("Text");
+  auto f = Start();
+  if (families.contains("Liberation Sans") && !families.contains("Arial"))
+    EXPECT_EQ(f->TextForm()->Settings().FontName, "Liberation Sans");
+  EXPECT_EQ(f->TextForm()->Settings().FontName, FontSubstitute("Arial", families));
   f->close();
 }
 

@@ -4,20 +4,26 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
 #include "common/version.h"
+#include "image/files.h"
 #include "shell/AboutForm.h"
 #include "shell/DialogForm.h"
 #include "shell/JpgOptionsForm.h"
 #include "shell/NewImageForm.h"
 #include "shell/OptionsForm.h"
+#include "shell/widgets/PictureFileDialog.h"
 
 namespace {
 
@@ -235,6 +241,51 @@ TEST(DialogForm, LogoIsReadOnce) {
     EXPECT_EQ(shot.pixelColor(8, 8), QColor(30, 40, 70));
   }
   EXPECT_EQ(TDialogForm::LogoLoadCount(), 1);
+}
+
+// The Open and Save dialogs show a preview of the selected picture, made by
+// the program's loaders, with its full size; files no loader takes say so.
+TEST(PictureFileDialog, PreviewOfTheSelectedPicture) {
+  QTemporaryDir dir;
+  TDIB photo(1200, 900, 24);
+  photo.Fill(RGB(30, 90, 200));
+  ASSERT_TRUE(SavePicture(dir.filePath("photo.jpg").toStdString(), photo, 90));
+  QFile notes(dir.filePath("notes.png"));
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("not a picture");
+  notes.close();
+  TPictureFileDialog d(nullptr, QStringLiteral("Open image"), dir.path(),
+                       {QStringLiteral("All supported formats (*.jpg *.png)")});
+  d.show();
+  auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+    return done();
+  };
+  auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+  // What a click on a file in the list does.
+  auto click = [&](const QString& name) {
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      if (view->model()->index(row, 0, root).data().toString() == name)
+        view->setCurrentIndex(view->model()->index(row, 0, root));
+  };
+  click(QStringLiteral("photo.jpg"));
+  ASSERT_TRUE(waitFor([&] { return !d.Preview()->Picture->pixmap().isNull(); }));
+  EXPECT_EQ(d.Preview()->Picture->pixmap().size(), QSize(160, 120));
+  EXPECT_TRUE(d.Preview()->Info->text().startsWith(QStringLiteral("1200 x 900\nJPEG")))
+      << d.Preview()->Info->text().toStdString();
+  click(QStringLiteral("notes.png"));
+  ASSERT_TRUE(waitFor([&] { return d.Preview()->Picture->pixmap().isNull(); }));
+  EXPECT_EQ(d.Preview()->Info->text(), QStringLiteral("No preview"));
+  // The list shows the sizes, and they fit their column.
+  EXPECT_TRUE(view->isVisible());
+  for (int row = 0; row < 2; ++row) {
+    const QString text = view->model()->index(row, 1, view->rootIndex()).data().toString();
+    EXPECT_GE(view->header()->sectionSize(1), view->fontMetrics().horizontalAdvance(text))
+        << text.toStdString();
+  }
 }
 
 int main(int argc, char** argv) {

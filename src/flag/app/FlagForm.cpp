@@ -36,9 +36,11 @@
 #include "flag/default_image.h"
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
+#include "image/filenames.h"
 #include "shell/core/settingsbase.h"
 #include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/PictureFileDialog.h"
 #include "shell/widgets/QtDIB.h"
 #include "shell/widgets/UserFolders.h"
 #include "shell/widgets/WindowPlacement.h"
@@ -111,6 +113,13 @@ bool ReadBool(QSettings& s, const QString& key, bool& value) {
   return true;
 }
 
+// The message for a picture that cannot be read: the file, then the reason
+// (without the file name the loader may have put in front of it).
+QString OpenFailedText(const QString& fileName, QString reason) {
+  if (reason.startsWith(fileName + ": ")) reason = reason.mid(fileName.size() + 2);
+  return QString::fromStdString(OpenFailedMessage(fileName.toStdString(), reason.toStdString()));
+}
+
 // Quoting of the Exec key of a desktop entry.
 QString DesktopExecQuote(const QString& path) {
   QString q = path;
@@ -132,9 +141,12 @@ TFlagForm::TFlagForm() {
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   AskOpenFileName = [this] {
-    return QFileDialog::getOpenFileName(
-        this, "Open", QString(),
-        "All supported formats (*.bmp *.jpg *.gif);;Bitmaps (*.bmp);;JPegs (*.jpg);;GIFs (*.gif)");
+    TPictureFileDialog dlg(this, "Open", QString(),
+                           QString::fromStdString(DialogFilter(kFlagOpenFilter)).split(";;"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix("bmp");
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
   };
   AskSaveFileName = [this] {
     QFileDialog dlg(this, "Save", QString(), "GIF images (*.gif)");
@@ -379,8 +391,7 @@ bool TFlagForm::LoadFlagPicture(const QString& fileName) {
     TDIB picture;
     std::string error;
     if (!::LoadFlagPicture(fileName.toStdString(), picture, &error)) {
-      ShowError(
-          QString::fromStdString(error.empty() ? fileName.toStdString() + " could not be opened." : error));
+      ShowError(OpenFailedText(fileName, QString::fromStdString(error)));
       return false;
     }
     sourceImage_ = picture;

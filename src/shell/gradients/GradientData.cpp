@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 
 #include "gradients/gradient_files.h"
 #include "shell/DialogForm.h"
+#include "shell/widgets/CustomColors.h"
 
 TTarnimColorGradientLibrary& ColorGradientLibrary() {
   static const std::unique_ptr<TTarnimColorGradientLibrary> library = [] {
@@ -158,8 +158,8 @@ bool SaveGradientFile(TTarnimCustomColorGradient& gradient, QWidget* parent) {
 }
 
 bool ChooseGradientColor(TColor& color, QWidget* parent) {
-  const QColor c = QColorDialog::getColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)),
-                                          parent, QStringLiteral("Color"));
+  const QColor c = ChooseColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)), parent,
+                               QStringLiteral("Color"));
   if (!c.isValid()) return false;
   color = RGB(c.red(), c.green(), c.blue());
   return true;
