@@ -43,6 +43,7 @@
 #include "shell/widgets/PictureFileDialog.h"
 #include "shell/widgets/QtDIB.h"
 #include "shell/widgets/UserFolders.h"
+#include "shell/widgets/WindowKinds.h"
 #include "shell/widgets/WindowPlacement.h"
 
 const char* const kWimplixVersion = "Version " TESSLY_VERSION;
@@ -120,6 +121,14 @@ QString OpenFailedText(const QString& fileName, QString reason) {
   return QString::fromStdString(OpenFailedMessage(fileName.toStdString(), reason.toStdString()));
 }
 
+// A message box with a dialog's decorations (no minimise or maximise
+// buttons), modal to parent.
+static void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, "Wimplix", text, QMessageBox::Ok, parent);
+  box.setWindowFlags(kDialogFlags);
+  box.exec();
+}
+
 // Quoting of the Exec key of a desktop entry.
 QString DesktopExecQuote(const QString& path) {
   QString q = path;
@@ -156,7 +165,7 @@ TFlagForm::TFlagForm() {
                                                                              : QString();
   };
   RunPreview = [this] { return preview_->exec() == QDialog::Accepted; };
-  ShowError = [this](const QString& m) { QMessageBox::critical(this, "Wimplix", m); };
+  ShowError = [this](const QString& m) { ShowMessageBox(this, QMessageBox::Critical, m); };
 
   BuildControls();
   BuildMenu();
@@ -412,7 +421,7 @@ void TFlagForm::ComposeSourceImage() {
 bool TFlagForm::PasteImage() {
   const QMimeData* m = QApplication::clipboard()->mimeData();
   if (!m || !m->hasImage()) {
-    QMessageBox::warning(this, "Wimplix", "Clipboard is empty!");
+    ShowMessageBox(this, QMessageBox::Warning, "Clipboard is empty!");
     return false;
   }
   const QImage image = qvariant_cast<QImage>(m->imageData());
@@ -483,6 +492,7 @@ void TFlagForm::Info1Click() {
 void TFlagForm::ShowAbout(bool modal) {
   auto* box = new QMessageBox(this);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowFlags(kDialogFlags);
   box->setWindowTitle("About Wimplix");
   box->setIconPixmap(QPixmap::fromImage(ToQImage(DefaultFlagImage())));
   box->setText(QString("<b>Wimplix</b><br>%1<br><br>Blowin' in the wind...").arg(kWimplixVersion));
