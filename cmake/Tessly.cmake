@@ -43,7 +43,7 @@ function(tessly_gui_test name)
   add_test(NAME ${name} COMMAND ${name})
   # A dialog nobody answers would otherwise hold the run for CTest's 25 minutes.
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 240
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSLY_STEADY_PREVIEWS=1;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 endfunction()
 
 # A Google Benchmark executable.

@@ -496,5 +496,7 @@ void TMainForm::StoreState() {
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
   if (imageWindow_) RetainWindow(s, "image", imageWindow_);
+  // Collections changed in a gradient chooser's drop-down are written too.
+  SaveModifiedGradients(this);
   s.ColorGradients.FileNames = GradientLibraryFileNames();
 }

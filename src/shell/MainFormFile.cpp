@@ -11,6 +11,8 @@
 #include "shell/MainFormPrivate.h"
 #include "shell/NewImageForm.h"
 #include "shell/core/settings.h"
+#include "shell/gradients/GradientData.h"
+#include "shell/gradients/GradientEditorForm.h"
 #include "shell/widgets/PictureFileDialog.h"
 
 namespace {
@@ -96,7 +98,16 @@ void TMainForm::OpenFileReporting(const QString& fileName) {
 }
 
 void TMainForm::OpenFiles(const QStringList& fileNames) {
-  for (const QString& f : fileNames) OpenFileReporting(f);
+  // Gradient files (Tessly is their handler) open in the gradient editor,
+  // after the pictures.
+  QStringList gradients;
+  for (const QString& f : fileNames) {
+    if (IsGradientFile(f))
+      gradients << f;
+    else
+      OpenFileReporting(f);
+  }
+  for (const QString& f : gradients) OpenColorGradientFile(f, this);
 }
 
 void TMainForm::OpenCommand() {

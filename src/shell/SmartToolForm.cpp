@@ -34,6 +34,13 @@ QElapsedTimer& Clock() {
   if (!clock.isValid()) clock.start();
   return clock;
 }
+// GUI tests set TESSLY_STEADY_PREVIEWS=1: every preview then counts as fast,
+// so the live-preview rule follows what a test sets and not how busy the
+// machine running it happens to be.
+bool SteadyPreviews() {
+  static const bool steady = qEnvironmentVariableIntValue("TESSLY_STEADY_PREVIEWS") != 0;
+  return steady;
+}
 }  // namespace
 
 TSmartToolFrame* ToolFrame() { return g_frame; }
@@ -92,7 +99,7 @@ void TSmartToolForm::EndPreview(bool computed) {
   if (computed) ShowResult();
   // The bar shows a computation while it runs and empties when it ends.
   SetProgress(0);
-  frame_->LastPreviewDuration = int(Clock().elapsed() - previewStart_);
+  frame_->LastPreviewDuration = SteadyPreviews() ? 0 : int(Clock().elapsed() - previewStart_);
   if (cursorSet_) QApplication::restoreOverrideCursor();
   cursorSet_ = false;
 }

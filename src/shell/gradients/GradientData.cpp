@@ -157,6 +157,14 @@ bool SaveGradientFile(TTarnimCustomColorGradient& gradient, QWidget* parent) {
   }
 }
 
+bool IsGradientFile(const QString& fileName) {
+  // Only regular files are peeked at: reading a FIFO would block.
+  QFile file(fileName);
+  if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray magic = file.read(4);
+  return magic == "VQDD" || magic == "VQDC" || magic == "VQD1";
+}
+
 bool ChooseGradientColor(TColor& color, QWidget* parent) {
   const QColor c = ChooseColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)), parent,
                                QStringLiteral("Color"));
