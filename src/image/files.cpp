@@ -158,12 +158,13 @@ bool ReadBmp(TInputFile& file, codec::THeader& header, TDIB* target, std::string
   return false;
 }
 
-// The reader of every format but BMP, over a source of bytes.
+// The reader of every format but BMP, over a source of bytes; a JPEG at a
+// reduced scale for a preview of at least previewSide pixels.
 bool ReadFrom(codec::TByteSource& in, TImageFormat format, codec::THeader& header, TDIB* target,
-              std::string& error) {
+              std::string& error, int previewSide = 0) {
   switch (format) {
     case TImageFormat::Jpeg:
-      return codec::ReadJpeg(in, header, target, error);
+      return codec::ReadJpegScaled(in, previewSide, header, target, error);
     case TImageFormat::Png:
       return codec::ReadPng(in, header, target, error);
     case TImageFormat::Gif:
@@ -181,7 +182,7 @@ bool ReadFrom(codec::TByteSource& in, TImageFormat format, codec::THeader& heade
 // Opens the file, picks the reader (by content when asked and it is clear)
 // and reads the header, and the picture when target is given.
 bool Read(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header, TDIB* target,
-          TImageFormat* used, std::string& error) {
+          TImageFormat* used, std::string& error, int previewSide) {
   if (format == TImageFormat::Unknown || format == TImageFormat::Pcd) {
     error = kUnknownFormat;
     return false;
@@ -196,7 +197,7 @@ bool Read(const std::string& fileName, TImageFormat format, bool sniff, codec::T
   if (used) *used = format;
   if (format == TImageFormat::Bmp) return ReadBmp(file, header, target, error);
   codec::TByteSource in(file);
-  return ReadFrom(in, format, header, target, error);
+  return ReadFrom(in, format, header, target, error, previewSide);
 }
 
 // A whole file held in memory; BMP through TDIB's reader of a block.
@@ -238,9 +239,9 @@ bool RunSafely(TDIB* target, std::string* error, const Reader& read) {
 }
 
 bool ReadSafely(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header,
-                TDIB* target, TImageFormat* used, std::string* error) {
+                TDIB* target, TImageFormat* used, std::string* error, int previewSide = 0) {
   return RunSafely(target, error, [&](TDIB* picture, std::string& message) {
-    return Read(fileName, format, sniff, header, picture, used, message);
+    return Read(fileName, format, sniff, header, picture, used, message, previewSide);
   });
 }
 
@@ -373,6 +374,16 @@ TDIB GreyPicture(const TDIB& source) {
     for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
   }
   return grey;
+}
+
+bool LoadPreviewPicture(const std::string& fileName, int minSide, TDIB& target, TPictureInfo& info,
+                        std::string* error) {
+  codec::THeader header;
+  TImageFormat format = TImageFormat::Unknown;
+  if (!ReadSafely(fileName, FormatFromExtension(fileName), true, header, &target, &format, error, minSide))
+    return false;
+  info = {int(header.Width), int(header.Height), format};
+  return true;
 }
 
 bool LoadGreyPicture(const std::string& fileName, TDIB& target) {

@@ -47,6 +47,12 @@ struct TPictureInfo {
   TImageFormat Format = TImageFormat::Unknown;
 };
 bool ReadPictureInfo(const std::string& fileName, TPictureInfo& info, std::string* error = nullptr);
+// A picture for a preview: as LoadPicture, except that a JPEG is decoded at
+// a reduced scale (1/2, 1/4 or 1/8) as long as its longer side stays at
+// least minSide pixels, which is much faster for large photos. info gets
+// the picture's full size and its format.
+bool LoadPreviewPicture(const std::string& fileName, int minSide, TDIB& target, TPictureInfo& info,
+                        std::string* error = nullptr);
 // Into an 8-bit grey map (grey colour table, nearest grey per pixel).
 bool LoadGreyPicture(const std::string& fileName, TDIB& target);
 // A whole file held in memory, its format told by its first bytes; the

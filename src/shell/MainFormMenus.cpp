@@ -183,6 +183,9 @@ void TMainForm::BuildEditMenu() {
       AddAction(m, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { UndoCommand(); });
   act_.Redo =
       AddAction(m, QStringLiteral("Re&do"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { RedoCommand(); });
+  // The keys other Linux programs use for Redo work too.
+  act_.Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   act_.Repeat = AddAction(m, QStringLiteral("&Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
     if (ToolActive()) frame_->Repeat();
   });
@@ -432,6 +435,7 @@ void TMainForm::UpdateActions() {
   act_.CtxBorderLines->setChecked(view_->BorderLines());
   act_.CtxAlign->setEnabled(view_->StartX() != 0 || view_->StartY() != 0);
   act_.CtxZoom100->setEnabled(zoomIndex_ != kZoom100Index);
+  ShowDocumentState();
 }
 
 QAction* TMainForm::FindAction(const QString& path) const {

@@ -24,6 +24,8 @@
 #include "shell/core/magnet.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 TSmartToolFrame* g_frame = nullptr;
@@ -46,7 +48,7 @@ TSmartToolFrame* ToolFrame() { return g_frame; }
 // ---------------------------------------------------------------- TSmartToolForm
 
 TSmartToolForm::TSmartToolForm(TSmartToolFrame* frame, int number, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame), number_(number) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame), number_(number) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
   // Tool windows snap to the outside of the Image window, to the outside of
   // the main window unless it is maximised, and to the inside of its view.
@@ -97,6 +99,8 @@ void TSmartToolForm::RestartPreviewClock() { previewStart_ = Clock().elapsed(); 
 
 void TSmartToolForm::EndPreview(bool computed) {
   if (computed) ShowResult();
+  // The bar shows a computation while it runs and empties when it ends.
+  SetProgress(0);
   frame_->LastPreviewDuration = SteadyPreviews() ? 0 : int(Clock().elapsed() - previewStart_);
   if (cursorSet_) QApplication::restoreOverrideCursor();
   cursorSet_ = false;
@@ -179,29 +183,17 @@ void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
+// Every tool window opens at the shared position, moved as little as needed
+// to cover neither the Image window nor any other window of the tool frame.
 void TSmartToolForm::showEvent(QShowEvent* e) {
-  // The window manager gives the Image window its title bar only once it
-  // is shown, so the first position is taken from its frame now.
-  const QWidget* image = frame_->ImageWindow();
-  const bool imageShown = image && image->isVisible();
-  if (frame_->ToolPositionInitial && imageShown)
-    frame_->ToolPosition = image->frameGeometry().bottomLeft() + QPoint(0, 1);
-  if (frame_->ToolPositionSet) {
-    // Before its first showing a window has no frame, and the position
-    // lands on its client area, so its title bar would cover what lies
-    // above; the Image window's frame stands in for the one it will get.
-    QPoint at = frame_->ToolPosition;
-    if (frameGeometry() == geometry() && imageShown)
-      at += image->geometry().topLeft() - image->frameGeometry().topLeft();
-    move(at);
-  }
+  KeepTitleVisible(this);
+  if (frame_->ToolPositionSet) PlaceClearOf(this, frame_->ToolPosition, frame_->ShownWindows());
   QWidget::showEvent(e);
 }
 
 void TSmartToolForm::hideEvent(QHideEvent* e) {
   frame_->ToolPosition = pos();
   frame_->ToolPositionSet = true;
-  frame_->ToolPositionInitial = false;
   if (TTarnimWindowSettings* entry = HasApplicationSettings() ? WindowEntry("tools") : nullptr) {
     entry->Position.X = pos().x();
     entry->Position.Y = pos().y();
@@ -341,6 +333,19 @@ void TSmartToolFrame::RefreshImageWindow() {
   imageWindow_->SetPicture(source, crop);
 }
 
+std::vector<QWidget*> TSmartToolFrame::ShownWindows() const {
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() != Qt::Tool) continue;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (p == main_) {
+        shown.push_back(w);
+        break;
+      }
+  }
+  return shown;
+}
+
 void TSmartToolFrame::HideActiveTool() {
   if (TSmartToolForm* tool = Active()) tool->hide();
 }
@@ -399,11 +404,9 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
 
   // Tool windows start at (main left - Image width, main top + Image height),
   // which is also the first shared position; a stored "tools" entry wins.
-  const QRect m = main->frameGeometry();
-  frame->ToolPosition =
-      QPoint(m.left() - image->frameGeometry().width(), m.top() + image->frameGeometry().height());
+  const QSize imageFrame = OuterFrame(image).size();
+  frame->ToolPosition = QPoint(main->x() - imageFrame.width(), main->y() + imageFrame.height());
   frame->ToolPositionSet = true;
-  frame->ToolPositionInitial = true;
   if (HasApplicationSettings()) {
     TTarnimWindowSettings* entry = WindowEntry("tools");
     if (entry && entry->WasRead) {
@@ -414,7 +417,12 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
       if (y < wa.top()) y = wa.top();
       if (y > wa.bottom() - 100) y = wa.bottom() - 100;
       frame->ToolPosition = QPoint(x, y);
-      frame->ToolPositionInitial = false;
+    }
+    // The entry always holds the shared position, so the exit writes it
+    // even when no tool was opened.
+    if (entry) {
+      entry->Position.X = frame->ToolPosition.x();
+      entry->Position.Y = frame->ToolPosition.y();
     }
   }
   // The main window snaps to the work area and, outside, to the Image window.

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "image/dib.h"
 #include "shell/MainForm.h"
@@ -168,11 +169,11 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   // Where every tool window is shown; updated when one is hidden.
   QPoint ToolPosition;
   bool ToolPositionSet = false;
-  // The position is the first one, worked out before the windows had their
-  // frames: the first tool window shown goes below the Image window's frame.
-  bool ToolPositionInitial = false;
   // Tool windows snap to the Image window, the main window and its view.
   void SnapToolWindow(QWidget* window);
+  // The visible tool windows of the main window: the Image window, tool
+  // windows and their companions. A window being shown keeps clear of them.
+  std::vector<QWidget*> ShownWindows() const;
 
  private:
   TMainForm* main_;

@@ -11,6 +11,8 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "shell/widgets/WindowKinds.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ void TSourceImage::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- TSourceForm
 
 TSourceForm::TSourceForm(TSmartToolFrame* frame, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame) {
   setWindowTitle(QStringLiteral("Image"));
   setAttribute(Qt::WA_AlwaysShowToolTips);
   auto* layout = new QVBoxLayout(this);
@@ -120,8 +122,8 @@ TSourceForm::TSourceForm(TSmartToolFrame* frame, QWidget* parent)
   if (TMainForm* main = frame->Main()) {
     connect(undo_, &QPushButton::clicked, main, &TMainForm::UndoCommand);
     connect(redo_, &QPushButton::clicked, main, &TMainForm::RedoCommand);
-    const QRect m = main->frameGeometry();
-    move(m.left() - frameGeometry().width(), m.top());
+    // Left of the main window, at its top.
+    move(main->x() - OuterFrame(this).width(), main->y());
   }
   connect(repeat_, &QPushButton::clicked, this, [this] { frame_->Repeat(); });
 }

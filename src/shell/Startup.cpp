@@ -83,6 +83,10 @@ int RunTessly(QApplication& app) {
   TTesslySession session;
   if (!StartTessly(session)) return 1;
   CreateWindows(session, *session.Settings);
+  // Closing the main window ends the program whatever other windows are
+  // still open; the loop returns once the close has been handled.
+  QObject::connect(static_cast<TMainForm*>(session.MainWindow.get()), &TMainForm::Closed, &app,
+                   &QCoreApplication::quit, Qt::QueuedConnection);
   const int code = app.exec();
   FinishTessly(session);
   return code;

@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "shell/AboutForm.h"
 #include "shell/Settings.h"
+#include "shell/widgets/WindowKinds.h"
 
 namespace {
 
@@ -66,4 +67,5 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  setWindowFlags(kDialogFlags);
 }

@@ -2,7 +2,7 @@
 
 #include "common/programinfo.h"
 #include "common/version.h"
-#include "flag/app/FlagForm.h"
+#include "flag/app/Wimplix.h"
 #include "shell/widgets/ProgramIcon.h"
 #include "shell/widgets/UserFolders.h"
 
@@ -26,13 +26,5 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnim.Wimplix"));
   UsePortableSettings();
   SetProgramIcon("org.tarnim.Wimplix");
-  TFlagForm form;
-  form.InitAnimator();
-  // A file manager's "Open with" hands over one picture.
-  for (const QString& arg : app.arguments().mid(1))
-    if (!arg.startsWith('-')) {
-      form.LoadFlagPicture(arg);
-      break;
-    }
-  return app.exec();
+  return RunWimplix(app);
 }
