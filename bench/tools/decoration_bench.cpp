@@ -6,25 +6,12 @@
 #include <cstring>
 #include <random>
 
+#include "../common/peer_setup.h"
 #include "common/random.h"
 #include "tools/decoration/decoration.h"
 #include "tools/decoration/stereogram.h"
 
 namespace {
-
-const TDIB& Picture(int n) {
-  static TDIB pictures[2];
-  TDIB& d = pictures[n > 2048];
-  if (d.Empty()) {
-    d.SetSize(n, n, 24);
-    std::mt19937 rng(n);
-    for (int y = 0; y < n; ++y) {
-      uint8_t* row = d.ScanLine(y);
-      for (int x = 0; x < 3 * n; ++x) row[x] = uint8_t(rng() >> 24);
-    }
-  }
-  return d;
-}
 
 // The built-in depth map stretched to n x n (nearest pixel).
 const TDIB& DepthMap(int n) {
@@ -41,7 +28,7 @@ const TDIB& DepthMap(int n) {
 }
 
 void Copy(benchmark::State& state) {
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   TDIB dst(src.Width(), src.Height(), 24);
   for (auto _ : state) {
     std::memcpy(dst.PBits(), src.ConstBits(), size_t(src.Size()));
@@ -53,7 +40,7 @@ void Copy(benchmark::State& state) {
 // range(1): kind; range(2): 0 default sizes (20-60), 1 the largest (100-100)
 // with every option that adds a drawing (double ray and circle, second light).
 void Decoration(benchmark::State& state) {
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   DecoParams p;
   p.Kind = int(state.range(1));
   p.Quantity = kDecoQuantity.Max;
@@ -73,7 +60,7 @@ void Decoration(benchmark::State& state) {
 // picture's size; the picture is the pattern, with the default controls.
 void Stereogram(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TDIB& pattern = Picture(n);
+  const TDIB& pattern = peer_setup::Source(n);
   const TDIB depth = state.range(1) ? DepthMap(n) : BuiltinDepthMap();
   const int step = StereoPatternStep(n, true, kStereoSliceDefault);
   TDIB result;

@@ -11,24 +11,11 @@
 #include <cstring>
 #include <random>
 
+#include "../common/peer_setup.h"
 #include "common/parallel.h"
 #include "tools/generators/generate.h"
 
 namespace {
-
-const TDIB& Picture(int n) {
-  static TDIB pictures[2];
-  TDIB& d = pictures[n > 2048];
-  if (d.Empty()) {
-    d.SetSize(n, n, 24);
-    std::mt19937 rng(n);
-    for (int y = 0; y < n; ++y) {
-      uint8_t* row = d.ScanLine(y);
-      for (int x = 0; x < 3 * n; ++x) row[x] = uint8_t(rng() >> 24);
-    }
-  }
-  return d;
-}
 
 const TNoiseBuffer& Noise(int n) {
   static TNoiseBuffer buffers[2];
@@ -41,7 +28,7 @@ void Threads(benchmark::State& state) { SetWorkerThreads(int(state.range(1))); }
 
 void Copy(benchmark::State& state) {
   Threads(state);
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   TDIB dst(src.Width(), src.Height(), 24);
   for (auto _ : state) {
     std::memcpy(dst.PBits(), src.ConstBits(), size_t(src.Size()));
@@ -69,7 +56,7 @@ void Colouring(benchmark::State& state) {
   p.Relief = state.range(3) ? 50 : 0;
   TTarnimColorGradient g;
   DefaultGeneratorGradient(p.Type, g);
-  const TDIB& src = Picture(n);
+  const TDIB& src = peer_setup::Source(n);
   const TNoiseBuffer& noise = Noise(n);
   TDIB result;
   for (auto _ : state) ComposeTexture(src, noise, g, p, result);

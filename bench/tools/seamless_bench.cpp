@@ -6,28 +6,15 @@
 #include <cstring>
 #include <random>
 
+#include "../common/peer_setup.h"
 #include "tools/seamless/fade.h"
 #include "tools/seamless/seamcut.h"
 #include "tools/seamless/shift.h"
 
 namespace {
 
-const TDIB& Picture(int n) {
-  static TDIB pictures[2];
-  TDIB& d = pictures[n > 2048];
-  if (d.Empty()) {
-    d.SetSize(n, n, 24);
-    std::mt19937 rng(n);
-    for (int y = 0; y < n; ++y) {
-      uint8_t* row = d.ScanLine(y);
-      for (int x = 0; x < 3 * n; ++x) row[x] = uint8_t(rng() >> 24);
-    }
-  }
-  return d;
-}
-
 void Copy(benchmark::State& state) {
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   TDIB dst(src.Width(), src.Height(), 24);
   for (auto _ : state) {
     std::memcpy(dst.PBits(), src.ConstBits(), size_t(src.Size()));
@@ -40,7 +27,7 @@ enum Variant { kDefault, kStatic, kMirror, kHorizontal, kVertical };
 
 void Fade(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TDIB& src = Picture(n);
+  const TDIB& src = peer_setup::Source(n);
   FadeParams p;
   switch (state.range(1)) {
     case kStatic:
@@ -67,7 +54,7 @@ void Fade(benchmark::State& state) {
 // The fade with the seam cut's default band, its peer.
 void FadeBand10(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TDIB& src = Picture(n);
+  const TDIB& src = peer_setup::Source(n);
   FadeParams p;
   p.StaticArea = true, p.FadeWidth = p.FadeHeight = SeamCutBand(10, n);
   TDIB result;
@@ -82,7 +69,7 @@ enum CutVariant { kCutDefault, kCutPlain, kCutEdgesFeather, kCutHalf };
 
 void SeamCutBench(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TDIB& src = Picture(n);
+  const TDIB& src = peer_setup::Source(n);
   SeamCutParams p;
   switch (state.range(1)) {
     case kCutPlain:
@@ -101,7 +88,7 @@ void SeamCutBench(benchmark::State& state) {
 }
 
 void Shift(benchmark::State& state) {
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   TDIB result;
   int i = 0;
   for (auto _ : state) {
