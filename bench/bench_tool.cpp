@@ -2,6 +2,7 @@
 //   tessly-bench-tool pictures DIR SIDE      the test pictures as DIR/<kind>.bmp
 //   tessly-bench-tool libpng-save IN OUT.png  IN saved by libpng with its defaults
 //                                            (zlib level 6, every filter tried per row)
+//   tessly-bench-tool seam-compare [CORPUS]   fade against seam cut (seam_compare.cpp)
 #include <png.h>
 
 #include <cstdio>
@@ -33,6 +34,8 @@ int SaveWithLibpngDefaults(const std::string& in, const std::string& out) {
 
 }  // namespace
 
+int SeamCompare(const std::string& corpus);
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "pictures" && argc == 4) {
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "libpng-save" && argc == 4) return SaveWithLibpngDefaults(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: %s pictures DIR SIDE | libpng-save IN OUT.png\n", argv[0]);
+  if (command == "seam-compare" && argc <= 3) return SeamCompare(argc == 3 ? argv[2] : "");
+  std::fprintf(stderr, "usage: %s pictures DIR SIDE | libpng-save IN OUT.png | seam-compare [CORPUS]\n", argv[0]);
   return 2;
 }

@@ -12,12 +12,15 @@ PNG, the file sizes against libpng's defaults.
              libpng defaults (tessly-bench-tool libpng-save), Pillow, OpenCV
   geometry:  tessly-cli flip / turn X.bmp       vs  vips flip / rot X.v
              (BMP to BMP against vips's own uncompressed .v to .v)
+  noise:     tessly-cli clouds (six octaves of tileable noise, coloured
+             and blended, written as BMP)   vs  vips perlin (one octave,
+             written as .v, float and --uchar)
 
 Peers that are not installed are skipped (Debian: libvips-tools for vips,
 python3-pil for Pillow, python3-opencv for OpenCV; the Python peers run
 under /usr/bin/python3, whose start-up is part of their time).
 
-  bench/whole_process.py [--build build] [--side 4096] [--runs 5] [--only png|geometry]
+  bench/whole_process.py [--build build] [--side 4096] [--runs 5] [--only png|geometry|noise]
 """
 import argparse
 import os
@@ -104,7 +107,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     parser.add_argument("--side", type=int, default=4096)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", choices=["png", "geometry"])
+    parser.add_argument("--only", choices=["png", "geometry", "noise"])
     args = parser.parse_args()
 
     cli = os.path.join(args.build, "src", "cli", "tessly-cli")
@@ -160,6 +163,17 @@ def main():
                 groups[name] = entries
             times = measure(groups, args.runs)
             print("\n## Geometry (BMP to BMP; vips .v to .v)\n")
+            print(table(groups, times, "vips" if vips else "tessly-cli"))
+        if args.only in (None, "noise"):
+            side = str(args.side)
+            entries = [("tessly-cli", [cli, "clouds", "--width", side, "--height", side, path("clouds.bmp")], None)]
+            if vips:
+                entries.append(("vips", [vips, "perlin", path("perlin.v"), side, side, "--cell-size", "64"], None))
+                entries.append(("vips --uchar",
+                                [vips, "perlin", path("perlin8.v"), side, side, "--cell-size", "64", "--uchar"], None))
+            groups = {"noise": entries}
+            times = measure(groups, args.runs)
+            print("\n## Noise (tessly-cli clouds: 6 octaves, coloured, BMP; vips perlin: 1 octave, .v)\n")
             print(table(groups, times, "vips" if vips else "tessly-cli"))
         print("\nload average at end: %.1f %.1f %.1f" % os.getloadavg())
     finally:

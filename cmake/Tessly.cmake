@@ -41,8 +41,9 @@ function(tessly_gui_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test Qt6::Widgets GTest::gtest)
   _tessly_test_common(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS gui
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
+  # A dialog nobody answers would otherwise hold the run for CTest's 25 minutes.
+  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 240
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSLY_STEADY_PREVIEWS=1;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 endfunction()
 
 # A Google Benchmark executable.
@@ -55,4 +56,20 @@ function(tessly_bench name)
     target_link_libraries(${name} PRIVATE ${OpenCV_LIBS})
     target_compile_definitions(${name} PRIVATE TESSLY_HAVE_OPENCV=1)
   endif()
+endfunction()
+
+# Compiles a data file into target as `const unsigned char <symbol>[]` with
+# `const size_t <symbol>Size`, so programs without Qt resources (the command
+# line) carry it too. A change of the file reconfigures.
+function(tessly_embed_file target symbol file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  file(CONFIGURE OUTPUT ${out} CONTENT
+       "#include <cstddef>\nextern const unsigned char ${symbol}[] = {\n${bytes}\n};\nextern const size_t ${symbol}Size = ${size};\n")
+  target_sources(${target} PRIVATE ${out})
 endfunction()

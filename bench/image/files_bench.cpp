@@ -1,7 +1,8 @@
 // Loading and saving a 4096 x 4096 picture through LoadPicture/SavePicture,
 // against the same codec libraries called directly (the floor of our glue).
 // Our saves also flush the file to disk (fsync) before replacing the target;
-// the *_Lib saves do the same so both pay for durability.
+// the *_Lib saves do the same so both pay for durability. PreviewJpeg_Ours
+// is the file dialogs' thumbnail of the same JPEG.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -66,6 +67,18 @@ void CloseDurably(FILE* f) {
 }
 
 // --- ours ---------------------------------------------------------------------
+
+// The file dialogs' thumbnail: the JPEG decoded at a reduced scale (here
+// 1/8, 512 x 512), against LoadJpeg_Ours decoding it whole.
+void PreviewJpeg(benchmark::State& state) {
+  const std::string name = Input(".jpg");
+  for (auto _ : state) {
+    TDIB picture;
+    TPictureInfo info;
+    if (!LoadPreviewPicture(name, 160, picture, info)) state.SkipWithError("preview failed");
+    benchmark::DoNotOptimize(picture.ConstBits());
+  }
+}
 
 void Load(benchmark::State& state, const char* ext) {
   const std::string name = Input(ext);
@@ -207,6 +220,7 @@ void SaveBmpRaw(benchmark::State& state) {
 
 OURS(Load, ".jpg", LoadJpeg_Ours);
 PEER(LoadJpegLib, LoadJpeg_Lib);
+PEER(PreviewJpeg, PreviewJpeg_Ours);
 OURS(Save, ".jpg", SaveJpeg75_Ours);
 PEER(SaveJpegLib, SaveJpeg75_Lib);
 OURS(Load, ".png", LoadPng_Ours);

@@ -9,49 +9,22 @@
 //   cv::filter2D with an 11x11 kernel holding a line at that angle.
 // Edges repeat (BORDER_REPLICATE) unless the name says Wrap.
 //
-// Both sides use every core ("threads" 0) or one; times are CPU time of the
-// whole process (MeasureProcessCPUTime), so work done by helper threads
-// counts. Compare medians: --benchmark_repetitions=5
-// --benchmark_report_aggregates_only=true.
+// Arguments and timing: bench/common/peer_setup.h. Compare medians:
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
-#include <random>
 
+#include "../common/peer_setup.h"
 #include "common/parallel.h"
 #include "tools/filters/blur.h"
 
-#ifdef TESSLY_HAVE_OPENCV
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"  // OpenCV's headers under C++20
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
-TDIB Noise(int side) {
-  TDIB img(side, side, 24);
-  std::mt19937 rng{unsigned(side)};
-  uint8_t* p = img.PBits();
-  for (int i = 0; i < img.Size(); ++i) p[i] = uint8_t(rng() >> 24);
-  return img;
-}
-
-const TDIB& Source(int side) {
-  static const TDIB s2048 = Noise(2048), s4096 = Noise(4096);
-  return side == 2048 ? s2048 : s4096;
-}
-
-void Threads(benchmark::State& state) {
-  const int t = int(state.range(1));
-  SetWorkerThreads(t);
-#ifdef TESSLY_HAVE_OPENCV
-  cv::setNumThreads(t == 0 ? -1 : t);
-#endif
-}
+using peer_setup::Args;
+using peer_setup::Source;
+using peer_setup::Threads;
 
 // Each run filters a fresh copy of the picture; the copy is not timed.
 template <typename Filter>
@@ -67,11 +40,6 @@ void RunOurs(benchmark::State& state, Filter filter) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
-}
-
-void Args(benchmark::internal::Benchmark* b) {
-  b->ArgsProduct({{2048, 4096}, {0, 1}})->ArgNames({"side", "threads"});
-  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
 
 void BM_Gaussian2(benchmark::State& s) {

@@ -4,56 +4,25 @@
 // ours both bounded and wrapped.
 //
 // Targets are written once before timing, so that neither side pays for
-// first touching fresh memory. Both sides use every core ("threads" 0) or one; times are CPU time of the
-// whole process (MeasureProcessCPUTime). Compare medians:
-// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
+// first touching fresh memory. Arguments and timing: bench/common/peer_setup.h.
+// Compare medians: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 
+#include "../common/peer_setup.h"
 #include "common/parallel.h"
 #include "tools/color/resize.h"
 
-#ifdef TESSLY_HAVE_OPENCV
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"  // OpenCV's headers under C++20
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#pragma GCC diagnostic pop
-#endif
-
 namespace {
 
-TDIB Noise(int side) {
-  TDIB img(side, side, 24);
-  std::mt19937 rng{unsigned(side)};
-  uint8_t* p = img.PBits();
-  for (int i = 0; i < img.Size(); ++i) p[i] = uint8_t(rng() >> 24);
-  return img;
-}
-
-const TDIB& Source(int side) {
-  static const TDIB s2048 = Noise(2048), s4096 = Noise(4096);
-  return side == 2048 ? s2048 : s4096;
-}
+using peer_setup::Args;
+using peer_setup::Source;
+using peer_setup::Threads;
 
 // Target sides: 37% and 200%.
 int Shrunk(int side) { return side * 37 / 100; }
 int Grown(int side) { return side * 2; }
-
-void Threads(benchmark::State& state) {
-  const int t = int(state.range(1));
-  SetWorkerThreads(t);
-#ifdef TESSLY_HAVE_OPENCV
-  cv::setNumThreads(t == 0 ? -1 : t);
-#endif
-}
-
-void Args(benchmark::internal::Benchmark* b) {
-  b->ArgsProduct({{2048, 4096}, {0, 1}})->ArgNames({"side", "threads"});
-  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-}
 
 template <typename Resample>
 void RunOurs(benchmark::State& state, int side, Resample resample) {

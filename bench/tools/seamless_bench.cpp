@@ -1,31 +1,20 @@
 // Fade and shift edges against a plain copy of the same bytes, on 2048 and
 // 4096 square pictures. Compare each tool's time with Copy at the same size.
+// The seam cut runs beside the fade on the same 10% band (FadeBand10).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 
+#include "../common/peer_setup.h"
 #include "tools/seamless/fade.h"
+#include "tools/seamless/seamcut.h"
 #include "tools/seamless/shift.h"
 
 namespace {
 
-const TDIB& Picture(int n) {
-  static TDIB pictures[2];
-  TDIB& d = pictures[n > 2048];
-  if (d.Empty()) {
-    d.SetSize(n, n, 24);
-    std::mt19937 rng(n);
-    for (int y = 0; y < n; ++y) {
-      uint8_t* row = d.ScanLine(y);
-      for (int x = 0; x < 3 * n; ++x) row[x] = uint8_t(rng() >> 24);
-    }
-  }
-  return d;
-}
-
 void Copy(benchmark::State& state) {
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   TDIB dst(src.Width(), src.Height(), 24);
   for (auto _ : state) {
     std::memcpy(dst.PBits(), src.ConstBits(), size_t(src.Size()));
@@ -38,7 +27,7 @@ enum Variant { kDefault, kStatic, kMirror, kHorizontal, kVertical };
 
 void Fade(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TDIB& src = Picture(n);
+  const TDIB& src = peer_setup::Source(n);
   FadeParams p;
   switch (state.range(1)) {
     case kStatic:
@@ -62,8 +51,44 @@ void Fade(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
 }
 
+// The fade with the seam cut's default band, its peer.
+void FadeBand10(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const TDIB& src = peer_setup::Source(n);
+  FadeParams p;
+  p.StaticArea = true, p.FadeWidth = p.FadeHeight = SeamCutBand(10, n);
+  TDIB result;
+  for (auto _ : state) {
+    FadeParams q = p;
+    benchmark::DoNotOptimize(ComputeFade(src, Rect(0, 0, n, n), q, result));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
+enum CutVariant { kCutDefault, kCutPlain, kCutEdgesFeather, kCutHalf };
+
+void SeamCutBench(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const TDIB& src = peer_setup::Source(n);
+  SeamCutParams p;
+  switch (state.range(1)) {
+    case kCutPlain:
+      p.Shading = false;
+      break;
+    case kCutEdgesFeather:
+      p.Error = TSeamError::Edges, p.Feather = 4;
+      break;
+    case kCutHalf:
+      p.Band = 50;
+      break;
+  }
+  TDIB result;
+  for (auto _ : state) benchmark::DoNotOptimize(SeamCut(src, p, result));
+  state.SetBytesProcessed(int64_t(state.iterations()) * src.Size());
+}
+
 void Shift(benchmark::State& state) {
-  const TDIB& src = Picture(int(state.range(0)));
+  const TDIB& src = peer_setup::Source(int(state.range(0)));
   TDIB result;
   int i = 0;
   for (auto _ : state) {
@@ -78,6 +103,12 @@ void Shift(benchmark::State& state) {
 BENCHMARK(Copy)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fade)
     ->ArgsProduct({{2048, 4096}, {kDefault, kStatic, kMirror, kHorizontal, kVertical}})
+    ->ArgNames({"n", "variant"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeBand10)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(SeamCutBench)
+    ->Name("SeamCut")
+    ->ArgsProduct({{2048, 4096}, {kCutDefault, kCutPlain, kCutEdgesFeather, kCutHalf}})
     ->ArgNames({"n", "variant"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Shift)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -82,7 +82,7 @@ class TInputFile::TStreamBuf : public std::streambuf {
   }
   std::streamsize xsgetn(char* s, std::streamsize count) override {
     std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
-    std::memcpy(s, gptr(), size_t(done));
+    if (done > 0) std::memcpy(s, gptr(), size_t(done));  // no buffer yet: gptr() is null
     gbump(int(done));
     if (done < count && count - done >= std::streamsize(buffer_.size())) {
       // Large reads go straight into the caller's memory.

@@ -1,22 +1,16 @@
 #include "flag/flag_picture.h"
 
-#include <cctype>
-
-TImageFormat FlagPictureFormat(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  std::string ext;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = fileName.substr(dot);
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == ".JPG") return TImageFormat::Jpeg;
-  if (ext == ".GIF") return TImageFormat::Gif;
-  return TImageFormat::Bmp;
-}
+// The patterns are added to each caption in the dialog: "Bitmaps (*.bmp)".
+const char* const kFlagOpenFilter =
+    "All supported formats|*.bmp;*.jpg;*.gif;*.jpeg;*.png;*.tif;*.tiff;*.dib;*.psd;*.pdd"
+    "|Bitmaps|*.bmp|JPegs|*.jpg|GIFs|*.gif"
+    "|JPeg images|*.jpg;*.jpeg|Portable network graphics|*.png|TIFF images|*.tif;*.tiff"
+    "|Photoshop images|*.psd;*.pdd|Device-independent bitmaps|*.dib";
 
 bool LoadFlagPicture(const std::string& fileName, TDIB& target, std::string* error) {
   TDIB picture;
   std::string message;
-  if (!LoadPictureAs(fileName, FlagPictureFormat(fileName), picture, &message)) {
+  if (!LoadPicture(fileName, picture, nullptr, &message)) {
     if (error) *error = message.empty() ? "Could not read " + fileName : message;
     return false;
   }

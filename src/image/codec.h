@@ -63,6 +63,10 @@ struct THeader {
 // and the format's own checks); with a target it then reads the picture,
 // without one it stops there.
 bool ReadJpeg(TByteSource& in, THeader& header, TDIB* target, std::string& error);
+// For previews: a JPEG decoded at 1/2, 1/4 or 1/8 of its size, as small as
+// keeps the longer side at least minSide pixels (0: whole); header gets
+// the full size.
+bool ReadJpegScaled(TByteSource& in, int minSide, THeader& header, TDIB* target, std::string& error);
 bool ReadPng(TByteSource& in, THeader& header, TDIB* target, std::string& error);
 bool ReadGif(TByteSource& in, THeader& header, TDIB* target, std::string& error);
 bool ReadTiff(TByteSource& in, THeader& header, TDIB* target, std::string& error);

@@ -105,6 +105,9 @@ struct DecodeState {
   jpeg_progress_mgr Progress;
   SourceManager Source;
   std::vector<uint8_t> CmykRow;
+  // Decode at a reduced scale (1/2, 1/4, 1/8) while the longer side stays at
+  // least this long; 0 decodes at full size.
+  int MinSide = 0;
 };
 
 bool Decode(DecodeState& s, TByteSource& in, THeader& header, TDIB* picture, std::string& error) {
@@ -130,9 +133,15 @@ bool Decode(DecodeState& s, TByteSource& in, THeader& header, TDIB* picture, std
   if (!CheckSize(header.Width, header.Height, error)) return false;
   if (!picture) return true;
   TDIB& target = *picture;
-  if (!PrepareTarget(s.Info.image_width, s.Info.image_height, target, error)) return false;
+  const unsigned longer = std::max(s.Info.image_width, s.Info.image_height);
+  s.Info.scale_num = 1;
+  s.Info.scale_denom = 1;
+  while (s.MinSide > 0 && s.Info.scale_denom < 8 && longer / (s.Info.scale_denom * 2) >= unsigned(s.MinSide))
+    s.Info.scale_denom *= 2;
   const bool cmyk = s.Info.jpeg_color_space == JCS_CMYK || s.Info.jpeg_color_space == JCS_YCCK;
   s.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(&s.Info);
+  if (!PrepareTarget(s.Info.output_width, s.Info.output_height, target, error)) return false;
   jpeg_start_decompress(&s.Info);
   const int width = int(s.Info.output_width);
   if (cmyk) s.CmykRow.resize(size_t(width) * 4);
@@ -179,11 +188,16 @@ bool Encode(EncodeState& s, const TDIB& picture, int quality, FILE* file, std::s
 }  // namespace
 
 bool ReadJpeg(TByteSource& in, THeader& header, TDIB* target, std::string& error) {
+  return ReadJpegScaled(in, 0, header, target, error);
+}
+
+bool ReadJpegScaled(TByteSource& in, int minSide, THeader& header, TDIB* target, std::string& error) {
   if (in.Size() == 0) {
     error = "Empty input file";
     return false;
   }
   auto s = std::make_unique<DecodeState>();
+  s->MinSide = minSide;
   s->Info.err = jpeg_std_error(&s->Error.Manager);
   s->Error.Manager.error_exit = OnJpegError;
   s->Error.Manager.emit_message = OnJpegMessage;

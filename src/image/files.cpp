@@ -158,28 +158,13 @@ bool ReadBmp(TInputFile& file, codec::THeader& header, TDIB* target, std::string
   return false;
 }
 
-// Opens the file, picks the reader (by content when asked and it is clear)
-// and reads the header, and the picture when target is given.
-bool Read(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header, TDIB* target,
-          TImageFormat* used, std::string& error) {
-  if (format == TImageFormat::Unknown || format == TImageFormat::Pcd) {
-    error = kUnknownFormat;
-    return false;
-  }
-  TInputFile file;
-  if (!file.Open(fileName, error)) return false;
-  if (sniff) {
-    uint8_t head[16];
-    const TImageFormat content = FormatFromBytes(head, file.ReadAt(0, head, sizeof head));
-    if (content != TImageFormat::Unknown) format = content;
-  }
-  if (used) *used = format;
-  codec::TByteSource in(file);
+// The reader of every format but BMP, over a source of bytes; a JPEG at a
+// reduced scale for a preview of at least previewSide pixels.
+bool ReadFrom(codec::TByteSource& in, TImageFormat format, codec::THeader& header, TDIB* target,
+              std::string& error, int previewSide = 0) {
   switch (format) {
-    case TImageFormat::Bmp:
-      return ReadBmp(file, header, target, error);
     case TImageFormat::Jpeg:
-      return codec::ReadJpeg(in, header, target, error);
+      return codec::ReadJpegScaled(in, previewSide, header, target, error);
     case TImageFormat::Png:
       return codec::ReadPng(in, header, target, error);
     case TImageFormat::Gif:
@@ -194,13 +179,55 @@ bool Read(const std::string& fileName, TImageFormat format, bool sniff, codec::T
   }
 }
 
-bool ReadSafely(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header,
-                TDIB* target, TImageFormat* used, std::string* error) {
+// Opens the file, picks the reader (by content when asked and it is clear)
+// and reads the header, and the picture when target is given.
+bool Read(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header, TDIB* target,
+          TImageFormat* used, std::string& error, int previewSide) {
+  if (format == TImageFormat::Unknown || format == TImageFormat::Pcd) {
+    error = kUnknownFormat;
+    return false;
+  }
+  TInputFile file;
+  if (!file.Open(fileName, error)) return false;
+  if (sniff) {
+    uint8_t head[16];
+    const TImageFormat content = FormatFromBytes(head, file.ReadAt(0, head, sizeof head));
+    if (content != TImageFormat::Unknown) format = content;
+  }
+  if (used) *used = format;
+  if (format == TImageFormat::Bmp) return ReadBmp(file, header, target, error);
+  codec::TByteSource in(file);
+  return ReadFrom(in, format, header, target, error, previewSide);
+}
+
+// A whole file held in memory; BMP through TDIB's reader of a block.
+bool ReadMemory(const uint8_t* data, size_t size, codec::THeader& header, TDIB* target, std::string& error) {
+  const TImageFormat format = FormatFromBytes(data, size);
+  if (format != TImageFormat::Bmp) {
+    codec::TByteSource in(data, size);
+    return ReadFrom(in, format, header, target, error);
+  }
+  TDIB dib;
+  dib.LoadFromBytes(data, size);
+  if (dib.Empty()) {
+    error = "DIB is invalid";
+    return false;
+  }
+  header = {dib.Width(), dib.Height()};
+  if (!codec::CheckSize(dib.Width(), dib.Height(), error)) return false;
+  if (target) *target = codec::To24Bits(dib);
+  return true;
+}
+
+// Runs read(picture, message) and keeps its picture only on success; an
+// exception becomes a failure with its reason.
+template <typename Reader>
+bool RunSafely(TDIB* target, std::string* error, const Reader& read) {
   std::string message;
   bool ok = false;
   try {
     TDIB picture;
-    ok = Read(fileName, format, sniff, header, target ? &picture : nullptr, used, message);
+    ok = read(target ? &picture : nullptr, message);
     if (ok && target) *target = picture;
   } catch (const std::exception& e) {
     message = e.what();
@@ -209,6 +236,13 @@ bool ReadSafely(const std::string& fileName, TImageFormat format, bool sniff, co
   }
   if (!ok && error) *error = message.empty() ? "The picture could not be read" : message;
   return ok;
+}
+
+bool ReadSafely(const std::string& fileName, TImageFormat format, bool sniff, codec::THeader& header,
+                TDIB* target, TImageFormat* used, std::string* error, int previewSide = 0) {
+  return RunSafely(target, error, [&](TDIB* picture, std::string& message) {
+    return Read(fileName, format, sniff, header, picture, used, message, previewSide);
+  });
 }
 
 // An ostream buffer writing straight to a stdio file, so the BMP writer
@@ -320,21 +354,43 @@ bool ReadPictureInfo(const std::string& fileName, TPictureInfo& info, std::strin
   return true;
 }
 
+bool LoadPictureFromMemory(const uint8_t* data, size_t size, TDIB& target, std::string* error) {
+  codec::THeader header;
+  return RunSafely(&target, error, [&](TDIB* picture, std::string& message) {
+    return ReadMemory(data, size, header, picture, message);
+  });
+}
+
+TDIB GreyPicture(const TDIB& source) {
+  if (source.Empty()) return {};
+  const TDIB picture = codec::To24Bits(source);
+  TDIB grey(picture.Width(), picture.Height(), 8);
+  const int width = picture.Width();
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint8_t* in = picture.ConstScanLine(y);
+    uint8_t* out = grey.ScanLine(y);
+    // The grey entry (i, i, i) nearest to (r, g, b) is the rounded mean;
+    // a mean never ends in one half, so there are no ties.
+    for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
+  }
+  return grey;
+}
+
+bool LoadPreviewPicture(const std::string& fileName, int minSide, TDIB& target, TPictureInfo& info,
+                        std::string* error) {
+  codec::THeader header;
+  TImageFormat format = TImageFormat::Unknown;
+  if (!ReadSafely(fileName, FormatFromExtension(fileName), true, header, &target, &format, error, minSide))
+    return false;
+  info = {int(header.Width), int(header.Height), format};
+  return true;
+}
+
 bool LoadGreyPicture(const std::string& fileName, TDIB& target) {
   TDIB picture;
   if (!LoadPicture(fileName, picture)) return false;
   try {
-    TDIB grey;
-    grey.SetSize(picture.Width(), picture.Height(), 8);
-    const int width = picture.Width();
-    for (int y = 0; y < picture.Height(); ++y) {
-      const uint8_t* in = picture.ConstScanLine(y);
-      uint8_t* out = grey.ScanLine(y);
-      // The grey entry (i, i, i) nearest to (r, g, b) is the rounded mean;
-      // a mean never ends in one half, so there are no ties.
-      for (int x = 0; x < width; ++x, in += 3) out[x] = uint8_t((in[0] + in[1] + in[2] + 1) / 3);
-    }
-    target = grey;
+    target = GreyPicture(picture);
     return true;
   } catch (...) {
     return false;

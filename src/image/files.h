@@ -5,6 +5,8 @@
 // Limits: a picture is refused when either side exceeds 65535 pixels or its
 // 24-bit pixel block would exceed 1 GiB; this is checked from the header,
 // before the picture is allocated.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "image/dib.h"
@@ -45,8 +47,20 @@ struct TPictureInfo {
   TImageFormat Format = TImageFormat::Unknown;
 };
 bool ReadPictureInfo(const std::string& fileName, TPictureInfo& info, std::string* error = nullptr);
+// A picture for a preview: as LoadPicture, except that a JPEG is decoded at
+// a reduced scale (1/2, 1/4 or 1/8) as long as its longer side stays at
+// least minSide pixels, which is much faster for large photos. info gets
+// the picture's full size and its format.
+bool LoadPreviewPicture(const std::string& fileName, int minSide, TDIB& target, TPictureInfo& info,
+                        std::string* error = nullptr);
 // Into an 8-bit grey map (grey colour table, nearest grey per pixel).
 bool LoadGreyPicture(const std::string& fileName, TDIB& target);
+// A whole file held in memory, its format told by its first bytes; the
+// limits and failures are those of LoadPicture.
+bool LoadPictureFromMemory(const uint8_t* data, size_t size, TDIB& target, std::string* error = nullptr);
+// Any picture as the 8-bit grey map LoadGreyPicture makes of a file (each
+// pixel the grey level nearest to its colour); empty for an empty picture.
+TDIB GreyPicture(const TDIB& picture);
 
 // Writes by the lower-case extension: .jpg/.jpeg JPEG with quality 1..100,
 // .png PNG, .bmp BMP; any other name gets ".bmp" appended. The file is

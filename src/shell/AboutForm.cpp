@@ -11,9 +11,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/version.h"
 #include "shell/WallPaper.h"
 #include "shell/core/WallPaperRender.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
 
 namespace {
 
@@ -43,10 +45,7 @@ QString TarnimHomepage() { return Link("TarnimHomepage", "https://www.tarnim.exa
 QString TesslyHomepage() { return Link("TesslyHomepage", "https://www.tarnim.example/tessly/"); }
 QString SupportAddress() { return Link("Support", "support@tarnim.example"); }
 
-QString ProgramVersion() {
-  QString v = QCoreApplication::applicationVersion();
-  return v.isEmpty() ? QStringLiteral("0.1") : v;
-}
+QString ProgramVersion() { return QStringLiteral(TESSLY_VERSION); }
 
 void OpenWebPage(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
@@ -71,4 +70,6 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  MakeFixedDialog(this);
+  KeepTitleVisible(this);
 }

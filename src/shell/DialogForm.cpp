@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "shell/widgets/WindowKinds.h"
+
 // The resources live in this static library; without this call the linker
 // would leave them out of the program.
 static void InitShellResources() { Q_INIT_RESOURCE(shell); }
@@ -49,9 +51,7 @@ class TLogoBox : public QWidget {
 
 int TDialogForm::LogoLoadCount() { return gLogoLoads; }
 
-TDialogForm::TDialogForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent, kDialogFlags | Qt::MSWindowsFixedSizeDialogHint) {
   setFixedSize(438, 116);
   setWindowTitle(QApplication::applicationDisplayName());
 
@@ -121,6 +121,18 @@ void TDialogForm::ArrangeButtons(unsigned flags) {
 void TDialogForm::SetText(const QString& text) { TextLabel->setText(text); }
 
 void TDialogForm::reject() { done(mrCancel); }
+
+void TDialogForm::keyPressEvent(QKeyEvent* e) {
+  if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && e->key() >= Qt::Key_A &&
+      e->key() <= Qt::Key_Z)
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->isVisible() && b->isEnabled() &&
+          QKeySequence::mnemonic(b->text()) == QKeySequence(Qt::ALT | e->key())) {
+        b->click();
+        return;
+      }
+  QDialog::keyPressEvent(e);
+}
 
 void TDialogForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

@@ -64,6 +64,8 @@ class TDialogForm : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  // A button's access letter answers without Alt.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   QPushButton* AddButton(const char* caption, int result, const char* objectName);

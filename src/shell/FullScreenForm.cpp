@@ -1,11 +1,11 @@
 #include "shell/FullScreenForm.h"
 
-#include <QColorDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
 #include "shell/WallPaper.h"
+#include "shell/widgets/CustomColors.h"
 
 const char* const TFullScreenForm::kSampleText = "The quick brown fox jumps over the lazy dog.";
 
@@ -38,7 +38,7 @@ TFullScreenForm::TFullScreenForm(const QImage& bitmap, QWidget* parent)
   textAction_ = menu_->addAction(QStringLiteral("&Text"), this, [this] { SetTextShown(!text_); });
   textAction_->setCheckable(true);
   menu_->addAction(QStringLiteral("Text &color..."), this, [this] {
-    QColor c = QColorDialog::getColor(color_, this, QStringLiteral("Color selection"));
+    QColor c = ChooseColor(color_, this, QStringLiteral("Color selection"));
     if (c.isValid()) SetTextColor(c);
   });
   view_->setContextMenuPolicy(Qt::CustomContextMenu);

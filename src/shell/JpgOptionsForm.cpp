@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shell/widgets/WindowKinds.h"
+
 TQualityBar::TQualityBar(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -49,6 +51,8 @@ TJpgOptionsForm::TJpgOptionsForm(QWidget* parent) : QDialog(parent) {
   layout->addLayout(row);
   connect(save, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  MakeFixedDialog(this);
+  KeepTitleVisible(this);
 }
 
 bool TJpgOptionsForm::SaveAsDefault() const { return DefaultCheckBox->isChecked(); }

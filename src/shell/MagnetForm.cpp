@@ -47,8 +47,11 @@ QPoint TMagnetForm::Snapped(const QRect& frame) const {
 }
 
 bool TMagnetForm::eventFilter(QObject* watched, QEvent* event) {
+  // Only windows on the screen snap: placing a window while it is being
+  // shown is the placement's business, and its frame is not known yet.
   if (watched == window_ && event->type() == QEvent::Move && !moving_ && window_->isVisible() &&
-      (!Enabled || Enabled()) && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+      window_->testAttribute(Qt::WA_Mapped) && (!Enabled || Enabled()) &&
+      !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const QPoint p = Snapped(window_->frameGeometry());
     if (p != window_->frameGeometry().topLeft()) {
       moving_ = true;

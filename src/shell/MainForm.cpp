@@ -28,6 +28,7 @@
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
 #include "shell/gradients/GradientData.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -69,7 +70,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(tabs_, &QTabBar::currentChanged, this, &TMainForm::TabChanged);
 
   statusSize_ = new QLabel(this);
-  statusSize_->setFixedWidth(100);
+  // At least 100 pixels, and room for the longest size and zoom at the
+  // font in use.
+  statusSize_->setFixedWidth(std::max(
+      100, statusSize_->fontMetrics().horizontalAdvance(QStringLiteral("65535 x 65535 (1000%)")) + 8));
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
   progress_->setValue(0);
@@ -90,11 +94,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildToolBar();
   BuildContextMenu();
 
-  // Initial placement inside the work area, before any stored placement.
+  // Initial placement inside the work area, before any stored placement:
+  // the frame at left + 260, top + 20, as wide as the area less 280 and as
+  // high as the area less 40.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect wa = screen->availableGeometry();
-    setGeometry(wa.left() + 260, wa.top() + 20, std::max(380, wa.width() - 280),
-                std::max(320, wa.height() - 40));
+    const QRect wa = screen->availableGeometry();
+    const QMargins m = FrameMargins(this);
+    move(wa.left() + 260, wa.top() + 20);
+    resize(std::max(380, wa.width() - 280 - m.left() - m.right()),
+           std::max(320, wa.height() - 40 - m.top() - m.bottom()));
   }
   UpdateActions();
 }
@@ -241,6 +249,17 @@ void TMainForm::ShowZoomStatus() {
 }
 
 // ---------------------------------------------------------------- documents
+
+void TMainForm::ShowDocumentState() {
+  for (const auto& doc : documents_) {
+    const QString caption = QStr(doc->Caption());
+    tabs_->setTabText(doc->TabIndex, doc->Modified ? caption + QLatin1Char('*') : caption);
+    tabs_->setTabToolTip(doc->TabIndex, QStr(doc->FileName));
+  }
+  // "[*]" is where the desktop's title shows the modified mark.
+  setWindowTitle(current_ ? QStr(current_->Caption()) + QStringLiteral("[*]") : QStringLiteral("Tessly"));
+  setWindowModified(current_ && current_->Modified);
+}
 
 TUserImage* TMainForm::Document(int index) const {
   if (index < 0 || index >= DocumentCount()) return nullptr;
@@ -404,7 +423,20 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   if (frame_) frame_->HideActiveTool();
   if (fullScreen_) fullScreen_->close();
   StoreState();
+  HideOwnedWindows();
   e->accept();
+  emit Closed();
+}
+
+void TMainForm::HideOwnedWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible()) continue;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (p == this) {
+        w->hide();
+        break;
+      }
+  }
 }
 
 // ---------------------------------------------------------------- drag and drop
@@ -444,6 +476,7 @@ void TMainForm::RestoreState() {
   view_->SetBorderLines(s.Display.BorderLines);
   view_->SetRulers(s.Display.Rulers);
   RestoreWindow(s, "main", this);
+  if (imageWindow_) RestoreWindow(s, "image", imageWindow_);
   LoadGradientLibraryFiles(s.ColorGradients.FileNames);
   SourceChanged();
   if (imageWindow_) imageWindow_->show();
@@ -462,5 +495,8 @@ void TMainForm::StoreState() {
   s.Display.BorderLines = view_->BorderLines();
   s.Display.Rulers = view_->Rulers();
   RetainWindow(s, "main", this);
+  if (imageWindow_) RetainWindow(s, "image", imageWindow_);
+  // Collections changed in a gradient chooser's drop-down are written too.
+  SaveModifiedGradients(this);
   s.ColorGradients.FileNames = GradientLibraryFileNames();
 }

@@ -45,7 +45,8 @@ enum TToolNumber {
   toolDecoration = 8,
   toolFadeRecent = 9,
   toolMerge = 10,
-  kToolCount = 11
+  toolSeamCut = 11,
+  kToolCount = 12
 };
 // The tag of the tool windows' OK button; any other tag closes as Cancel.
 constexpr int kToolOkTag = 23;
@@ -233,6 +234,9 @@ class TMainForm : public QMainWindow {
   void UndoCountsChanged(int undoCount, int redoCount);
   // The current document (and with it the source image) changed.
   void CurrentDocumentChanged();
+  // The window accepted its close: the state is stored and its other
+  // windows are hidden; the program ends its message loop on this.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -254,11 +258,17 @@ class TMainForm : public QMainWindow {
   void UpdateRecentMenus();
   void ShowUndoCounts();
   void ShowZoomStatus();
+  // The window title names the current document, the tabs name theirs;
+  // both mark modified documents.
+  void ShowDocumentState();
   void ShowSeamStatus();
   void TabChanged(int index);
   void ViewScrolled(int& dx, int& dy, int code, int px, int py);
   bool AskSaveBeforeClosing(TUserImage* doc, bool& cancelled);
   bool QuerySaveAll();
+  // Hides every visible window this one owns (Image window, tool windows
+  // and their companions), however many there are.
+  void HideOwnedWindows();
   bool ToolActive() const;
   QString RunSaveDialog(const QString& proposed);
   void OpenRecentFolder(const QString& folder);

@@ -11,6 +11,9 @@
 #include "shell/MainFormPrivate.h"
 #include "shell/NewImageForm.h"
 #include "shell/core/settings.h"
+#include "shell/gradients/GradientData.h"
+#include "shell/gradients/GradientEditorForm.h"
+#include "shell/widgets/PictureFileDialog.h"
 
 namespace {
 
@@ -95,16 +98,25 @@ void TMainForm::OpenFileReporting(const QString& fileName) {
 }
 
 void TMainForm::OpenFiles(const QStringList& fileNames) {
-  for (const QString& f : fileNames) OpenFileReporting(f);
+  // Gradient files (Tessly is their handler) open in the gradient editor,
+  // after the pictures.
+  QStringList gradients;
+  for (const QString& f : fileNames) {
+    if (IsGradientFile(f))
+      gradients << f;
+    else
+      OpenFileReporting(f);
+  }
+  for (const QString& f : gradients) OpenColorGradientFile(f, this);
 }
 
 void TMainForm::OpenCommand() {
-  QFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath());
+  TPictureFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath(),
+                            DialogFilters(kOpenFilter));
   dialog.setObjectName(QStringLiteral("OpenDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
   dialog.setFileMode(replace ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
-  dialog.setNameFilters(DialogFilters(kOpenFilter));
   if (dialog.exec() != QDialog::Accepted) return;
   QStringList files = dialog.selectedFiles();
   if (replace && files.size() > 1) files = files.mid(0, 1);
@@ -112,21 +124,20 @@ void TMainForm::OpenCommand() {
 }
 
 QString TMainForm::ChooseImageFile() {
-  QFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath());
+  TPictureFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath(),
+                            DialogFilters(kOpenFilter));
   dialog.setObjectName(QStringLiteral("OpenDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(DialogFilters(kOpenFilter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }
 
 void TMainForm::OpenRecentFolder(const QString& folder) {
-  QFileDialog dialog(this, QStringLiteral("Open image"), folder);
+  TPictureFileDialog dialog(this, QStringLiteral("Open image"), folder, DialogFilters(kOpenFilter));
   dialog.setObjectName(QStringLiteral("OpenDialog"));
   const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
   dialog.setFileMode(replace ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
-  dialog.setNameFilters(DialogFilters(kOpenFilter));
   if (dialog.exec() != QDialog::Accepted) return;
   OpenFiles(dialog.selectedFiles());
 }
@@ -154,12 +165,11 @@ QString TMainForm::ProposedSaveName() const {
 QString TMainForm::RunSaveDialog(const QString& proposed) {
   QFileInfo info(proposed);
   QString folder = info.isAbsolute() ? info.absolutePath() : QDir::currentPath();
-  QFileDialog dialog(this, QStringLiteral("Save image"), folder);
+  const QStringList filters = DialogFilters(kSaveFilter);
+  TPictureFileDialog dialog(this, QStringLiteral("Save image"), folder, filters);
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  const QStringList filters = DialogFilters(kSaveFilter);
-  dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QString::fromLatin1(kSaveDefaultExtension));
   if (SaveFilterIndex >= 1 && SaveFilterIndex <= filters.size())
     dialog.selectNameFilter(filters[SaveFilterIndex - 1]);

@@ -1,5 +1,6 @@
 // Menus, tool bar, context menu and the enabling rules of their entries.
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include "image/filenames.h"
 #include "shell/AboutForm.h"
 #include "shell/MainFormPrivate.h"
+#include "shell/SmartToolForm.h"
 #include "shell/WallPaper.h"
 #include "shell/gradients/GradientEditorForm.h"
 #include "shell/widgets/QtDIB.h"
@@ -151,12 +153,25 @@ void TMainForm::BuildFileMenu() {
   m->addSeparator();
   recentFilesMenu_ = m->addMenu(QStringLiteral("&Recent files"));
   recentFoldersMenu_ = m->addMenu(QStringLiteral("Recent &folders"));
-  // Tool-settings files exist as a format, but no tool has settings to keep.
+  // Tool-settings files keep the settings of the tools that have a record
+  // (the seam cut); saving needs the active tool to be one of them.
   QMenu* toolSettings = m->addMenu(QStringLiteral("&Tool settings"));
-  toolSettings->addAction(QStringLiteral("&Open..."))->setEnabled(false);
-  toolSettings->addAction(QStringLiteral("&Save..."))->setEnabled(false);
+  const QString filter = QStringLiteral("Tessly effects (*.tsx)");
+  AddAction(toolSettings, QStringLiteral("&Open..."), {}, [this, filter] {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QString::fromUtf8(kToolSettingsOpenTitle), QString(), filter);
+    if (::ToolFrame() && !files.isEmpty()) ::ToolFrame()->OpenToolSettings(files);
+  });
+  QAction* save = AddAction(toolSettings, QStringLiteral("&Save..."), {}, [this, filter] {
+    QString file =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8(kToolSettingsSaveTitle), QString(), filter);
+    if (file.isEmpty() || !::ToolFrame()) return;
+    if (!file.endsWith(QStringLiteral(".tsx"), Qt::CaseInsensitive)) file += QStringLiteral(".tsx");
+    ::ToolFrame()->SaveToolSettings(file);
+  });
+  connect(toolSettings, &QMenu::aboutToShow, this,
+          [save] { save->setEnabled(::ToolFrame() && ::ToolFrame()->CanSaveToolSettings()); });
   toolSettings->addAction(QStringLiteral("&Batch..."))->setEnabled(false);
-  toolSettings->menuAction()->setVisible(false);
   m->addSeparator();
   AddAction(m, QStringLiteral("E&xit"), {}, [this] { close(); });
   UpdateRecentMenus();
@@ -168,6 +183,9 @@ void TMainForm::BuildEditMenu() {
       AddAction(m, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { UndoCommand(); });
   act_.Redo =
       AddAction(m, QStringLiteral("Re&do"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { RedoCommand(); });
+  // The keys other Linux programs use for Redo work too.
+  act_.Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   act_.Repeat = AddAction(m, QStringLiteral("&Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
     if (ToolActive()) frame_->Repeat();
   });
@@ -185,6 +203,7 @@ void TMainForm::BuildEditMenu() {
 void TMainForm::BuildImageMenu() {
   QMenu* m = menuBar()->addMenu(QStringLiteral("&Image"));
   AddToolAction(m, QStringLiteral("&Tessly..."), toolFade * 1000);
+  AddToolAction(m, QStringLiteral("Seam c&ut..."), toolSeamCut * 1000);
   AddToolAction(m, QStringLiteral("&Resize..."), toolResize * 1000);
   AddToolAction(m, QStringLiteral("Shift &edges..."), toolShiftEdges * 1000);
   AddToolAction(m, QStringLiteral("Re&color..."), toolRecolor * 1000);
@@ -416,6 +435,7 @@ void TMainForm::UpdateActions() {
   act_.CtxBorderLines->setChecked(view_->BorderLines());
   act_.CtxAlign->setEnabled(view_->StartX() != 0 || view_->StartY() != 0);
   act_.CtxZoom100->setEnabled(zoomIndex_ != kZoom100Index);
+  ShowDocumentState();
 }
 
 QAction* TMainForm::FindAction(const QString& path) const {

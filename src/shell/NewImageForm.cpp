@@ -1,6 +1,5 @@
 #include "shell/NewImageForm.h"
 
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -8,6 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include "shell/widgets/CustomColors.h"
+#include "shell/widgets/WindowKinds.h"
 
 TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("New image"));
@@ -30,8 +32,8 @@ TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   colorRow->addRow(QStringLiteral("Background color"), ColorButton);
   layout->addLayout(colorRow);
   connect(ColorButton, &QPushButton::clicked, this, [this] {
-    QColor c = QColorDialog::getColor(QColor(GetRValue(color_), GetGValue(color_), GetBValue(color_)), this,
-                                      QStringLiteral("Background color"));
+    QColor c = ChooseColor(QColor(GetRValue(color_), GetGValue(color_), GetBValue(color_)), this,
+                           QStringLiteral("Background color"));
     if (c.isValid()) SetColor(RGB(c.red(), c.green(), c.blue()));
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -41,6 +43,8 @@ TNewImageForm::TNewImageForm(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   SetColor(color_);
+  MakeFixedDialog(this);
+  KeepTitleVisible(this);
 }
 
 void TNewImageForm::SetValues(int width, int height, TColor color) {

@@ -12,6 +12,7 @@
 
 #include "shell/JpgOptionsForm.h"
 #include "shell/core/settings.h"
+#include "shell/widgets/WindowKinds.h"
 
 TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Options"));
@@ -58,6 +59,8 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   NameMode->button(0)->setChecked(true);
+  MakeFixedDialog(this);
+  KeepTitleVisible(this);
 }
 
 void TOptionsForm::LoadFrom(const TImageSettings& s) {

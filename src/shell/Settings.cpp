@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include "shell/DialogForm.h"
+#include "shell/core/placement.h"
 #include "shell/core/settingsfile.h"
+#include "shell/widgets/UserFolders.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 
@@ -17,9 +19,6 @@ const char* const kRecreateQuestion =
     " Do you want to recreate a new file overriding your settings with default values?";
 
 std::string StdString(const QString& s) { return s.toStdString(); }
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-TRect ToTRect(const QRect& r) { return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
 
 TTarnimWindowSettings& Entry(TApplicationSettings& settings, const std::string& name, const char* use) {
   TTarnimWindowSettings* entry = settings.WindowEntry(name);
@@ -31,7 +30,7 @@ TTarnimWindowSettings& Entry(TApplicationSettings& settings, const std::string& 
 }  // namespace
 
 QString SettingsFileName() {
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  const QString config = UserConfigFolder();
   if (config.isEmpty())
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Settings.xml"));
   return QDir(config).filePath(QStringLiteral("Tarnim/Tessly/Settings.xml"));
@@ -76,20 +75,26 @@ void TSettingsStore::Save(TTarnimSettings& settings, const std::string& rootName
 bool RestoreWindow(TApplicationSettings& settings, const std::string& name, QWidget* form) {
   TTarnimWindowSettings& entry = Entry(settings, name, "restoring");
   if (!entry.WasRead || !form) return false;
-  if ((entry.Options & woSize) && entry.Size.X > 0 && entry.Size.Y > 0) {
-    QSize size(entry.Size.X, entry.Size.Y);
-    // Without woClientSize the stored size includes the window frame.
-    if (!(entry.Options & woClientSize)) size -= form->frameGeometry().size() - form->size();
-    form->resize(size.expandedTo(QSize(1, 1)));
+  // The position is the frame's top-left corner. Before the window manager
+  // has framed the window its frame is estimated (FrameMargins), which only
+  // matters for keeping it inside the work area: the size applied is the
+  // one stored, so placements round-trip exactly.
+  const QMargins m = FrameMargins(form);
+  const QSize frameExtra(m.left() + m.right(), m.top() + m.bottom());
+  QSize client = form->size();
+  const bool sized = (entry.Options & woSize) && entry.Size.X > 0 && entry.Size.Y > 0;
+  if (sized) {
+    client = QSize(entry.Size.X, entry.Size.Y);
+    if (!(entry.Options & woClientSize)) client -= frameExtra;
   }
-  form->move(entry.Position.X, entry.Position.Y);
+  QRect frame(QPoint(entry.Position.X, entry.Position.Y), client.expandedTo(QSize(1, 1)) + frameExtra);
   if (entry.Options & woWorkArea) {
-    const QRect frame(QPoint(entry.Position.X, entry.Position.Y), form->frameGeometry().size());
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen) screen = form->screen();
-    if (screen)
-      form->move(ToQRect(KeepInWorkArea(ToTRect(frame), ToTRect(screen->availableGeometry()))).topLeft());
+    const TRect area = ToTRect(WorkAreaAt(frame));
+    frame = ToQRect(sized ? FitIntoWorkArea(ToTRect(frame), area) : KeepInWorkArea(ToTRect(frame), area));
+    if (sized) client = frame.size() - frameExtra;
   }
+  if (sized) form->resize(client.expandedTo(QSize(1, 1)));
+  MoveFrameTo(form, frame.topLeft());
   if (entry.Options & woState) {
     const Qt::WindowStates state = entry.State == wsMaximized   ? Qt::WindowMaximized
                                    : entry.State == wsMinimized ? Qt::WindowMinimized

@@ -9,8 +9,9 @@
 
 class QWidget;
 
-// ~/.config/Tarnim/Tessly/Settings.xml (the XDG config folder); the
-// executable's folder when no config folder is known.
+// ~/.config/Tarnim/Tessly/Settings.xml (the XDG config folder, or the
+// portable settings folder); the executable's folder when no config folder
+// is known.
 QString SettingsFileName();
 
 // One settings file and what happened to it at start.

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +24,8 @@
 #include "shell/core/magnet.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 TSmartToolFrame* g_frame = nullptr;
@@ -31,6 +34,13 @@ QElapsedTimer& Clock() {
   if (!clock.isValid()) clock.start();
   return clock;
 }
+// GUI tests set TESSLY_STEADY_PREVIEWS=1: every preview then counts as fast,
+// so the live-preview rule follows what a test sets and not how busy the
+// machine running it happens to be.
+bool SteadyPreviews() {
+  static const bool steady = qEnvironmentVariableIntValue("TESSLY_STEADY_PREVIEWS") != 0;
+  return steady;
+}
 }  // namespace
 
 TSmartToolFrame* ToolFrame() { return g_frame; }
@@ -38,7 +48,7 @@ TSmartToolFrame* ToolFrame() { return g_frame; }
 // ---------------------------------------------------------------- TSmartToolForm
 
 TSmartToolForm::TSmartToolForm(TSmartToolFrame* frame, int number, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame), number_(number) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame), number_(number) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
   // Tool windows snap to the outside of the Image window, to the outside of
   // the main window unless it is maximised, and to the inside of its view.
@@ -85,9 +95,13 @@ void TSmartToolForm::BeginPreview() {
   previewStart_ = Clock().elapsed();
 }
 
+void TSmartToolForm::RestartPreviewClock() { previewStart_ = Clock().elapsed(); }
+
 void TSmartToolForm::EndPreview(bool computed) {
   if (computed) ShowResult();
-  frame_->LastPreviewDuration = int(Clock().elapsed() - previewStart_);
+  // The bar shows a computation while it runs and empties when it ends.
+  SetProgress(0);
+  frame_->LastPreviewDuration = SteadyPreviews() ? 0 : int(Clock().elapsed() - previewStart_);
   if (cursorSet_) QApplication::restoreOverrideCursor();
   cursorSet_ = false;
 }
@@ -161,8 +175,19 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     hide();
 }
 
+void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && IsActiveTool()) {
+    OKSpeedButtonClick(kToolCancelTag);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+// Every tool window opens at the shared position, moved as little as needed
+// to cover neither the Image window nor any other window of the tool frame.
 void TSmartToolForm::showEvent(QShowEvent* e) {
-  if (frame_->ToolPositionSet) move(frame_->ToolPosition);
+  KeepTitleVisible(this);
+  if (frame_->ToolPositionSet) PlaceClearOf(this, frame_->ToolPosition, frame_->ShownWindows());
   QWidget::showEvent(e);
 }
 
@@ -308,6 +333,19 @@ void TSmartToolFrame::RefreshImageWindow() {
   imageWindow_->SetPicture(source, crop);
 }
 
+std::vector<QWidget*> TSmartToolFrame::ShownWindows() const {
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowType() != Qt::Tool) continue;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (p == main_) {
+        shown.push_back(w);
+        break;
+      }
+  }
+  return shown;
+}
+
 void TSmartToolFrame::HideActiveTool() {
   if (TSmartToolForm* tool = Active()) tool->hide();
 }
@@ -366,9 +404,8 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
 
   // Tool windows start at (main left - Image width, main top + Image height),
   // which is also the first shared position; a stored "tools" entry wins.
-  const QRect m = main->frameGeometry();
-  frame->ToolPosition =
-      QPoint(m.left() - image->frameGeometry().width(), m.top() + image->frameGeometry().height());
+  const QSize imageFrame = OuterFrame(image).size();
+  frame->ToolPosition = QPoint(main->x() - imageFrame.width(), main->y() + imageFrame.height());
   frame->ToolPositionSet = true;
   if (HasApplicationSettings()) {
     TTarnimWindowSettings* entry = WindowEntry("tools");
@@ -380,6 +417,12 @@ TSmartToolFrame* InstallToolFrame(TMainForm* main) {
       if (y < wa.top()) y = wa.top();
       if (y > wa.bottom() - 100) y = wa.bottom() - 100;
       frame->ToolPosition = QPoint(x, y);
+    }
+    // The entry always holds the shared position, so the exit writes it
+    // even when no tool was opened.
+    if (entry) {
+      entry->Position.X = frame->ToolPosition.x();
+      entry->Position.Y = frame->ToolPosition.y();
     }
   }
   // The main window snaps to the work area and, outside, to the Image window.

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "image/dib.h"
 #include "shell/MainForm.h"
@@ -81,6 +82,9 @@ class TSmartToolForm : public QWidget {
   void TimedPreview(F&& compute);
   void BeginPreview();
   void EndPreview(bool computed);
+  // Starts the preview's clock again: work before this call (a cached
+  // intermediate made once) does not count toward the live-preview rule.
+  void RestartPreviewClock();
 
   TMainForm* Main() const;
   TDIB& Source() const;
@@ -104,6 +108,8 @@ class TSmartToolForm : public QWidget {
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;
+  // Escape counts as Cancel.
+  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
@@ -165,6 +171,9 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   bool ToolPositionSet = false;
   // Tool windows snap to the Image window, the main window and its view.
   void SnapToolWindow(QWidget* window);
+  // The visible tool windows of the main window: the Image window, tool
+  // windows and their companions. A window being shown keeps clear of them.
+  std::vector<QWidget*> ShownWindows() const;
 
  private:
   TMainForm* main_;

@@ -11,11 +11,16 @@
 
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
+#include "shell/widgets/WindowKinds.h"
+#include "shell/widgets/WindowPlacement.h"
 
 namespace {
 
-QImage ToQImage(const TDIB& picture, const TRect* crop) {
-  if (picture.Empty() || picture.BitCount() != 24) return {};
+QImage ToQImage(const TDIB& source, const TRect* crop) {
+  if (source.Empty()) return {};
+  // Tools may show pictures of other depths (the stereogram's grey map).
+  TDIB picture(source);
+  if (picture.BitCount() != 24) picture.SetBitCount(24);
   TRect r = crop ? *crop : Rect(0, 0, picture.Width(), picture.Height());
   r.Left = std::max(r.Left, 0), r.Top = std::max(r.Top, 0);
   r.Right = std::min(r.Right, picture.Width()), r.Bottom = std::min(r.Bottom, picture.Height());
@@ -88,7 +93,7 @@ void TSourceImage::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- TSourceForm
 
 TSourceForm::TSourceForm(TSmartToolFrame* frame, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame) {
   setWindowTitle(QStringLiteral("Image"));
   setAttribute(Qt::WA_AlwaysShowToolTips);
   auto* layout = new QVBoxLayout(this);
@@ -117,8 +122,8 @@ TSourceForm::TSourceForm(TSmartToolFrame* frame, QWidget* parent)
   if (TMainForm* main = frame->Main()) {
     connect(undo_, &QPushButton::clicked, main, &TMainForm::UndoCommand);
     connect(redo_, &QPushButton::clicked, main, &TMainForm::RedoCommand);
-    const QRect m = main->frameGeometry();
-    move(m.left() - frameGeometry().width(), m.top());
+    // Left of the main window, at its top.
+    move(main->x() - OuterFrame(this).width(), main->y());
   }
   connect(repeat_, &QPushButton::clicked, this, [this] { frame_->Repeat(); });
 }

@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -44,12 +46,26 @@ void CreateWindows(TTesslySession& session, TApplicationSettings& settings) {
   InstallToolFrame(main);
   main->RestoreState();
   main->show();
-  // Pictures named on the command line open as documents; switches
-  // ("-uninstall", "-remove") belong to the installer.
-  QStringList files;
-  for (const QString& arg : QCoreApplication::arguments().mid(1))
-    if (!arg.startsWith(QLatin1Char('-'))) files << arg;
-  main->OpenFiles(files);
+  OpenCommandLine(main, QCoreApplication::arguments().mid(1));
+}
+
+void OpenCommandLine(TMainForm* main, const QStringList& arguments) {
+  // Switches ("-uninstall", "-remove") belong to the installer. A file
+  // manager hands over tool-settings files too (Tessly is their handler):
+  // they are known by their magic, whatever their name, and open after the
+  // pictures, since their tool works on the current one.
+  QStringList pictures, toolSettings;
+  for (const QString& arg : arguments) {
+    if (arg.startsWith(QLatin1Char('-'))) continue;
+    QFile file(arg);
+    // Only regular files are peeked at: reading a FIFO would block.
+    const bool isToolSettings =
+        QFileInfo(arg).isFile() && file.open(QIODevice::ReadOnly) && file.read(4) == "TTSX";
+    (isToolSettings ? toolSettings : pictures) << arg;
+  }
+  main->OpenFiles(pictures);
+  for (const QString& f : toolSettings)
+    if (ToolFrame()) ToolFrame()->OpenToolSettings({f});
 }
 
 void FinishTessly(TTesslySession& session) {
@@ -67,6 +83,10 @@ int RunTessly(QApplication& app) {
   TTesslySession session;
   if (!StartTessly(session)) return 1;
   CreateWindows(session, *session.Settings);
+  // Closing the main window ends the program whatever other windows are
+  // still open; the loop returns once the close has been handled.
+  QObject::connect(static_cast<TMainForm*>(session.MainWindow.get()), &TMainForm::Closed, &app,
+                   &QCoreApplication::quit, Qt::QueuedConnection);
   const int code = app.exec();
   FinishTessly(session);
   return code;

@@ -1,12 +1,14 @@
 #pragma once
 // Tessly's start-up and shutdown: display check, random seed, settings read
 // at start and written at exit, and the windows in between.
+#include <QStringList>
 #include <memory>
 
 #include "shell/Settings.h"
 
 class QApplication;
 class QWidget;
+class TMainForm;
 
 // Everything that lives from start-up to the end of the program.
 struct TTesslySession {
@@ -29,6 +31,10 @@ bool StartTessly(TTesslySession& session);
 // Creates the program's windows in their order and lets the main window take
 // over its state from the settings.
 void CreateWindows(TTesslySession& session, TApplicationSettings& settings);
+
+// The files named on the command line: tool-settings files go to the tool
+// frame, everything else opens as a picture; switches are skipped.
+void OpenCommandLine(TMainForm* main, const QStringList& arguments);
 
 // Shutdown after the message loop (the main window stored its state while
 // closing): writes the settings, frees the windows, then the settings.

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -10,7 +11,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "common/paths.h"
 #include "shell/AboutForm.h"
+#include "shell/Settings.h"
+#include "shell/widgets/WindowKinds.h"
 
 namespace {
 
@@ -45,11 +49,10 @@ QString TSysInfoForm::InfoText() {
                  .arg(s->size().width())
                  .arg(s->size().height())
                  .arg(s->depth());
-  lines << QStringLiteral("Settings folder: %1")
-               .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                    QStringLiteral("/Tarnim/Tessly"));
+  lines << QStringLiteral("Settings folder: %1").arg(QFileInfo(SettingsFileName()).absolutePath());
   lines << QStringLiteral("Data folder: %1")
                .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  lines << QStringLiteral("Program data: %1").arg(QString::fromStdString(DataFolder()));
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -64,4 +67,5 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  setWindowFlags(kDialogFlags);
 }

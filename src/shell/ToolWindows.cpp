@@ -5,12 +5,18 @@
 #include "tools/color/AddForm.h"
 #include "tools/color/FadeAwayForm.h"
 #include "tools/color/MergeForm.h"
+#include "tools/color/RecolorForm.h"
 #include "tools/color/StatisticsForm.h"
 #include "tools/color/ZoomForm.h"
 #include "tools/filters/FilterForm.h"
+#include "tools/decoration/DecoForm.h"
+#include "tools/decoration/StereoForm.h"
+#include "tools/generators/GenerateForm.h"
+#include "tools/generators/SmallReliefForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
+#include "tools/seamless/SeamCutForm.h"
 
 namespace {
 
@@ -20,6 +26,16 @@ TSmartToolForm* MakeFade(TSmartToolFrame* frame, TMainForm* main) {
   auto* fade = new TFadeForm(frame, main);
   fade->SetCropWindow(new TCropForm(frame, fade, main));
   return fade;
+}
+
+// The decoration brings its "Second light source" window, made first.
+TSmartToolForm* MakeDecoration(TSmartToolFrame* frame, TMainForm* main) {
+  return new TDecoForm(frame, main, new TSmallBubbleForm(main));
+}
+
+// The generator brings its small "Relief" window.
+TSmartToolForm* MakeGenerate(TSmartToolFrame* frame, TMainForm* main) {
+  return new TGenerateForm(frame, main, new TSmallReliefForm(main));
 }
 
 // The statistics window is no tool of the frame: View > Statistics shows it
@@ -42,14 +58,19 @@ using ToolFactory = TSmartToolForm* (*)(TSmartToolFrame*, TMainForm*);
 // "Generate", "Relief", "Second light source", "Decoration",
 // "Fade recent effect", "Merge image". Adding a tool is one line here.
 constexpr ToolFactory kToolWindows[] = {
+    Make<TRecolorForm>,
     Make<TScrollForm>,
     Make<TAddForm>,
     Make<TZoomForm>,
     MakeFade,
+    Make<TStereoForm>,
     MakeStatistics,
     Make<TFilterAForm>,
+    MakeGenerate,
+    MakeDecoration,
     Make<TFadeAwayForm>,
     Make<TMergeForm>,
+    Make<TSeamCutForm>,
 };
 
 }  // namespace

@@ -20,6 +20,13 @@ class TCliFixture : public ::testing::Test {
     dir_ = templ;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
+  // input_ (width x height, a colour ramp), saved as `name` in the folder.
+  void MakeInput(int width, int height, const std::string& name) {
+    input_ = TDIB(width, height, 24);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) input_.SetPixel(x, y, RGB(x * 5, y * 6, (x * y) & 255));
+    Save(name, input_);
+  }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   static std::string Read(const std::string& file) {
     std::ifstream in(file);
@@ -53,4 +60,5 @@ class TCliFixture : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  TDIB input_;
 };

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/version.h"
 #include "image/files.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,13 @@ class CliTest : public ::testing::Test {
 
   fs::path dir_;
 };
+
+// A name as the manual page writes it: hyphens escaped.
+std::string RoffText(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
 
 bool SamePixels(const TDIB& a, const TDIB& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -128,6 +136,39 @@ TEST_F(CliTest, ListAndHelp) {
   EXPECT_EQ(r.Code, 0);
   EXPECT_NE(r.Out.find("--quality"), std::string::npos);
   EXPECT_NE(r.Out.find("1..100, default 75"), std::string::npos);
+}
+
+TEST_F(CliTest, ManualPageListsEveryCommandAndOptionThatHelpShows) {
+  const TRun man = Run("--man");
+  ASSERT_EQ(man.Code, 0);
+  EXPECT_EQ(man.Out.rfind(".TH TESSLY-CLI 1 ", 0), 0u);
+  std::istringstream list(Run("list").Out);
+  int commands = 0;
+  for (std::string line; std::getline(list, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    ++commands;
+    EXPECT_NE(man.Out.find(".SS " + RoffText(name) + "\n"), std::string::npos) << name;
+    if (name == "help" || name == "list") continue;
+    // Every option line of help ("  --name  ...") is an entry of the page.
+    std::istringstream help(Run("help " + name).Out);
+    for (std::string option; std::getline(help, option);)
+      if (option.rfind("  --", 0) == 0) {
+        const std::string optionName = option.substr(4, option.find(' ', 4) - 4);
+        EXPECT_NE(man.Out.find("\\fB\\-\\-" + RoffText(optionName) + "\\fR"), std::string::npos)
+            << name << " --" << optionName;
+      }
+  }
+  EXPECT_GE(commands, 5);
+}
+
+TEST_F(CliTest, VersionAndHelpSwitches) {
+  const TRun version = Run("--version");
+  EXPECT_EQ(version.Code, 0);
+  EXPECT_EQ(version.Out.rfind(std::string("tessly-cli ") + kTesslyVersion + "\n", 0), 0u) << version.Out;
+  const TRun help = Run("--help");
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_NE(help.Out.find("usage: tessly-cli COMMAND"), std::string::npos);
+  EXPECT_EQ(Run("--version extra").Code, 2);
 }
 
 // The message, then the loader's reason; no source blocks, none is written.

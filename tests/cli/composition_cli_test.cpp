@@ -1,68 +1,27 @@
 // tessly-cli merge, fade-recent, add-image and stats against the core.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "image/files.h"
+#include "cli_fixture.h"
 #include "tools/color/addimage.h"
 #include "tools/color/merge.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class CompositionCliTest : public ::testing::Test {
+class CompositionCliTest : public TCliFixture {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "tessly-composition-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
+    TCliFixture::SetUp();
     input_ = Picture(48, 36, 1);
     second_ = Picture(20, 14, 2);
-    ASSERT_TRUE(SavePicture(Path("in.bmp"), input_));
-    ASSERT_TRUE(SavePicture(Path("second.bmp"), second_));
+    Save("in.bmp", input_);
+    Save("second.bmp", second_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
   static TDIB Picture(int w, int h, int seed) {
     TDIB d(w, h, 24);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 5 * seed, y * 7, (x * y + seed * 40) & 255));
     return d;
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Read(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Runs tessly-cli; stdout and stderr land in out and err.
-  int Run(const std::string& arguments, std::string* out = nullptr, std::string* err = nullptr) const {
-    const std::string command = std::string("'") + TESSLY_CLI + "' " + arguments + " >'" +
-                                Path("stdout.txt") + "' 2>'" + Path("stderr.txt") + "'";
-    const int status = std::system(command.c_str());
-    if (out) *out = Read(Path("stdout.txt"));
-    if (err) *err = Read(Path("stderr.txt"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  TDIB Load(const std::string& name) const {
-    TDIB d;
-    EXPECT_TRUE(LoadPicture(Path(name), d));
-    return d;
-  }
-  static bool Same(const TDIB& a, const TDIB& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-  }
 
-  fs::path dir_;
-  TDIB input_, second_;
+  TDIB second_;
 };
 
 }  // namespace
@@ -117,7 +76,7 @@ TEST_F(CompositionCliTest, FadeRecent) {
       Run("fade-recent " + Path("in.bmp") + " " + Path("second.bmp") + " " + Path("g.bmp"), nullptr, &err),
       1);
   EXPECT_NE(err.find("same size"), std::string::npos) << err;
-  EXPECT_FALSE(fs::exists(Path("g.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(Path("g.bmp")));
 }
 
 TEST_F(CompositionCliTest, AddImagePrintsCornersThatRepeatIt) {

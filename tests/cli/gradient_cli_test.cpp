@@ -1,12 +1,8 @@
 // tessly-cli gradient-info, gradient-table and gradient-draw against the core.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "cli_fixture.h"
 #include "gradients/gradient_draw.h"
 #include "gradients/gradient_library.h"
 #include "image/files.h"
@@ -15,11 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class GradientCliTest : public ::testing::Test {
+class GradientCliTest : public TCliFixture {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "tessly-gradient-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
+    TCliFixture::SetUp();
     TTarnimColorGradientCollection c;
     c.SetName("Test set");
     TTarnimColorGradient& a = c.Add()->Gradient();
@@ -35,23 +30,6 @@ class GradientCliTest : public ::testing::Test {
     c.SaveToFile(Path("set.vqd"));
     std::ofstream(Path("bad.vqd")) << "VQDD\xff\xff\xff\xff";
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  int Run(const std::string& arguments, std::string* out = nullptr, std::string* err = nullptr) const {
-    const std::string command = std::string("'") + TESSLY_CLI + "' " + arguments + " >'" + Path("out.txt") +
-                                "' 2>'" + Path("err.txt") + "'";
-    const int status = std::system(command.c_str());
-    if (out) *out = Slurp(Path("out.txt"));
-    if (err) *err = Slurp(Path("err.txt"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string Slurp(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
 };
 
 }  // namespace

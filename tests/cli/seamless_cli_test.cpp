@@ -1,61 +1,21 @@
 // tessly-cli fade, shift-edges and crop against the core functions.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "cli_fixture.h"
 #include "image/files.h"
 #include "tools/seamless/fade.h"
 #include "tools/seamless/geometry.h"
+#include "tools/seamless/seamcut.h"
 #include "tools/seamless/shift.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class SeamlessCliTest : public ::testing::Test {
+class SeamlessCliTest : public TCliFixture {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "tessly-seamless-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
-    input_ = TDIB(53, 41, 24);
-    for (int y = 0; y < 41; ++y)
-      for (int x = 0; x < 53; ++x) input_.SetPixel(x, y, RGB(x * 5, y * 6, (x * y) & 255));
-    ASSERT_TRUE(SavePicture(Path("in.bmp"), input_));
+    TCliFixture::SetUp();
+    MakeInput(53, 41, "in.bmp");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  int Run(const std::string& arguments, std::string* err = nullptr) const {
-    const std::string errFile = Path("stderr.txt");
-    const std::string command =
-        std::string("'") + TESSLY_CLI + "' " + arguments + " >/dev/null 2>'" + errFile + "'";
-    const int status = std::system(command.c_str());
-    if (err) {
-      std::ifstream in(errFile);
-      std::stringstream s;
-      s << in.rdbuf();
-      *err = s.str();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  TDIB Load(const std::string& name) const {
-    TDIB d;
-    EXPECT_TRUE(LoadPicture(Path(name), d));
-    return d;
-  }
-  static bool Same(const TDIB& a, const TDIB& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-  }
-
-  fs::path dir_;
-  TDIB input_;
 };
 
 }  // namespace
@@ -86,12 +46,43 @@ TEST_F(SeamlessCliTest, FadeMatchesTheTool) {
 TEST_F(SeamlessCliTest, FadeRefusals) {
   std::string err;
   const std::string in = Path("in.bmp"), out = Path("x.bmp");
-  EXPECT_EQ(Run("fade --crop-left 10 --crop-right 12 " + in + " " + out, &err), 1);
+  EXPECT_EQ(Run("fade --crop-left 10 --crop-right 12 " + in + " " + out, nullptr, &err), 1);
   EXPECT_NE(err.find("too small"), std::string::npos) << err;
-  EXPECT_EQ(Run("fade --crop-right 54 " + in + " " + out, &err), 1);
+  EXPECT_EQ(Run("fade --crop-right 54 " + in + " " + out, nullptr, &err), 1);
   EXPECT_NE(err.find("does not lie inside"), std::string::npos) << err;
   EXPECT_EQ(Run("fade --static-x 101 " + in + " " + out), 2);
   EXPECT_EQ(Run("fade " + Path("missing.bmp") + " " + out), 1);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SeamlessCliTest, SeamCutMatchesTheToolAndRefusesBadValues) {
+  const std::string in = Path("in.bmp");
+  TDIB expect;
+  ASSERT_EQ(Run("seam-cut " + in + " " + Path("a.bmp")), 0);
+  ASSERT_TRUE(SeamCut(input_, SeamCutParams{}, expect));
+  EXPECT_TRUE(Same(Load("a.bmp"), expect));
+
+  ASSERT_EQ(Run("seam-cut --cut-vert 0 --band 30 --follow-edges 1 --feather 2 --fade-shading 0 " + in + " " +
+                Path("b.bmp")),
+            0);
+  SeamCutParams p;
+  p.CutY = false, p.Band = 30, p.Error = TSeamError::Edges, p.Feather = 2, p.Shading = false;
+  ASSERT_TRUE(SeamCut(input_, p, expect));
+  EXPECT_TRUE(Same(Load("b.bmp"), expect));
+  EXPECT_EQ(expect.Width(), 53 - 15);
+
+  std::string err;
+  const std::string out = Path("x.bmp");
+  const struct {
+    const char *Arguments, *Option;
+  } bad[] = {{"--band 0", "band"}, {"--band 51", "band"}, {"--feather 9", "feather"}, {"--cut-horiz 2", "cut-horiz"}};
+  for (const auto& b : bad) {
+    EXPECT_EQ(Run(std::string("seam-cut ") + b.Arguments + " " + in + " " + out, nullptr, &err), 2) << b.Arguments;
+    EXPECT_NE(err.find(b.Option), std::string::npos) << err;
+  }
+  MakeInput(2, 2, "tiny.bmp");
+  EXPECT_EQ(Run("seam-cut --band 50 " + Path("tiny.bmp") + " " + out, nullptr, &err), 1);
+  EXPECT_NE(err.find("too small"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -120,7 +111,7 @@ TEST_F(SeamlessCliTest, RotateSizeLimitCanBeLifted) {
   ASSERT_TRUE(SavePicture(Path("big.bmp"), big));
   std::string err;
   const std::string in = Path("big.bmp"), out = Path("r.bmp");
-  EXPECT_EQ(Run("rotate --enlarge " + in + " " + out, &err), 1);
+  EXPECT_EQ(Run("rotate --enlarge " + in + " " + out, nullptr, &err), 1);
   EXPECT_NE(err.find(kSeamlessTooLargeMessage), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out));
   ASSERT_EQ(Run("rotate --enlarge --no-size-limit " + in + " " + out), 0);

@@ -32,34 +32,32 @@ TDIB Picture(int w, int h, TColor c) {
 
 }  // namespace
 
-TEST(FlagPicture, ReaderByUpperCaseExtension) {
-  const struct {
-    const char* name;
-    TImageFormat format;
-  } cases[] = {{"a.JPG", TImageFormat::Jpeg}, {"a.jpg", TImageFormat::Jpeg},    {"a.jpeg", TImageFormat::Bmp},
-               {"a.GIF", TImageFormat::Gif},  {"dir.gif/a", TImageFormat::Bmp}, {"a.png", TImageFormat::Bmp},
-               {"a", TImageFormat::Bmp},      {"a.bmp", TImageFormat::Bmp}};
-  for (const auto& c : cases) EXPECT_EQ(FlagPictureFormat(c.name), c.format) << c.name;
-}
-
-TEST(FlagPicture, LoadsJpegGifAndBitmap) {
+// Every format Tessly reads loads, whatever the case of the extension, and
+// a file whose content belongs to another format is read by its content.
+TEST(FlagPicture, LoadsEveryFormatTesslyReads) {
   TTempDir dir;
   const TDIB red = Picture(12, 8, RGB(200, 10, 10));
   ASSERT_TRUE(SavePicture((dir.path / "p.bmp").string(), red));
   ASSERT_TRUE(SavePicture((dir.path / "p.jpg").string(), red, 95));
+  ASSERT_TRUE(SavePicture((dir.path / "p.png").string(), red));
   fs::copy_file(dir.path / "p.jpg", dir.path / "P.JPG");
   fs::copy_file(dir.path / "p.jpg", dir.path / "p.jpeg");
+  fs::copy_file(dir.path / "p.png", dir.path / "png-named.bmp");
+  fs::copy_file(dir.path / "p.bmp", dir.path / "p.dib");
 
   TDIB got;
   std::string error;
-  ASSERT_TRUE(LoadFlagPicture((dir.path / "p.bmp").string(), got, &error)) << error;
-  EXPECT_EQ(got.GetPixel(3, 3), RGB(200, 10, 10));
-  ASSERT_TRUE(LoadFlagPicture((dir.path / "P.JPG").string(), got, &error)) << error;
-  EXPECT_EQ(got.Width(), 12);
-  EXPECT_EQ(got.BitCount(), 24);
-  // A JPEG named .jpeg is read as a bitmap and fails; the target stays.
+  for (const char* name : {"p.bmp", "p.dib", "P.JPG", "p.jpeg", "p.png", "png-named.bmp"}) {
+    got = TDIB();
+    ASSERT_TRUE(LoadFlagPicture((dir.path / name).string(), got, &error)) << name << ": " << error;
+    EXPECT_EQ(got.Width(), 12) << name;
+    EXPECT_EQ(got.BitCount(), 24) << name;
+    EXPECT_NEAR(GetRValue(got.GetPixel(3, 3)), 200, 4) << name;
+  }
+  // A file no reader takes fails with a reason; the target stays.
+  std::ofstream(dir.path / "text.png") << "not a picture";
   const TDIB before = got;
-  EXPECT_FALSE(LoadFlagPicture((dir.path / "p.jpeg").string(), got, &error));
+  EXPECT_FALSE(LoadFlagPicture((dir.path / "text.png").string(), got, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(got.SharesWith(before));
 

@@ -138,14 +138,20 @@ TEST_F(WimplixCli, SavesThroughALinkKeepingTheMode) {
   EXPECT_EQ(FormatFromContent((dir_ / "private.gif").string()), TImageFormat::Gif);
 }
 
-TEST_F(WimplixCli, JpegNamedJpegIsReadAsBitmapAndFails) {
+// Every format Tessly reads is read ("p.jpeg" too); a file no reader takes
+// fails and nothing is written.
+TEST_F(WimplixCli, ReadsWhatTesslyReads) {
   TDIB pic(20, 20, 24);
   pic.Fill(RGB(1, 2, 3));
   ASSERT_TRUE(SavePicture((dir_ / "p.jpg").string(), pic));
   fs::copy_file(dir_ / "p.jpg", dir_ / "p.jpeg");
+  ASSERT_TRUE(SavePicture((dir_ / "p.png").string(), pic));
   EXPECT_EQ(Run("render " + P("p.jpg") + " " + P("a.gif")).status, 0);
-  EXPECT_EQ(Run("render " + P("p.jpeg") + " " + P("b.gif")).status, 1);
-  EXPECT_FALSE(fs::exists(dir_ / "b.gif"));
+  EXPECT_EQ(Run("render " + P("p.jpeg") + " " + P("b.gif")).status, 0);
+  EXPECT_EQ(Run("render " + P("p.png") + " " + P("c.gif")).status, 0);
+  std::ofstream(dir_ / "notes.bmp") << "not a picture";
+  EXPECT_EQ(Run("render " + P("notes.bmp") + " " + P("d.gif")).status, 1);
+  EXPECT_FALSE(fs::exists(dir_ / "d.gif"));
 }
 
 // The text overlay exists only in builds with Qt; the help tells.

@@ -10,20 +10,31 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include "common/version.h"
 #include "flag/app/FilmDisplay.h"
 #include "flag/app/FlagForm.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
 #include "flag/app/TextForm.h"
+#include "flag/app/Wimplix.h"
 #include "flag/default_image.h"
+#include "flag/flag_picture.h"
+#include "image/filenames.h"
+#include "image/files.h"
 #include "shell/widgets/NiceScrollBar.h"
 
 namespace {
@@ -56,6 +67,26 @@ TEST(Wimplix, FirstRunShowsTheLauncherTwiceThenNoMore) {
   QFile::remove(WimplixLauncherPath());
   EXPECT_EQ(f.FirstRunCheck(), 2);
   EXPECT_FALSE(QFile::exists(WimplixLauncherPath()));
+}
+
+TEST(Wimplix, LauncherPointsAtTheRunningProgramUnlessAPackageProvidesOne) {
+  OpenWimplixSettings()->clear();
+  OpenWimplixInstallRecord()->clear();
+  QFile::remove(WimplixLauncherPath());
+  TFlagForm f;
+  QFile launcher(WimplixLauncherPath());
+  ASSERT_TRUE(launcher.open(QIODevice::ReadOnly));
+  const QString entry = QString::fromUtf8(launcher.readAll());
+  EXPECT_TRUE(entry.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"))
+      << entry.toStdString();
+  launcher.close();
+  QFile::remove(WimplixLauncherPath());
+  // Run from an installed package: the check is due again (no install
+  // record), but the package's own desktop entry serves.
+  f.RunsFromPackage = [] { return true; };
+  EXPECT_EQ(f.FirstRunCheck(), 1);
+  EXPECT_FALSE(QFile::exists(WimplixLauncherPath()));
+  EXPECT_FALSE(OpenWimplixInstallRecord()->value("InstallPath").toString().isEmpty());
 }
 
 TEST(Wimplix, ChangingASettingResetsTheFrames) {
@@ -270,6 +301,184 @@ TEST(Wimplix, ExportWithoutAndWithPreview) {
   f->AskSaveFileName = [&] { return cancelled; };
   EXPECT_FALSE(f->ExportGif(true));
   EXPECT_FALSE(QFile::exists(cancelled));
+  f->close();
+}
+
+// Closing the control window ends the real message loop and writes the
+// settings, even with the first-start About box still open.
+TEST(Wimplix, ClosingTheControlWindowEndsTheProgram) {
+  OpenWimplixSettings()->clear();
+  bool timedOut = false;
+  QTimer::singleShot(50, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TFlagForm*>(w); f && f->isVisible()) {
+        f->ShowError = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        f->close();
+      }
+  });
+  QTimer::singleShot(10000, [&] {
+    timedOut = true;
+    QCoreApplication::exit(98);
+  });
+  EXPECT_EQ(RunWimplix(*qApp), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(OpenWimplixSettings()->contains("Forms/PreviewW"));
+}
+
+// A closed flag window comes back through View > Flag window.
+TEST(Wimplix, TheFlagWindowComesBack) {
+  auto f = Start();
+  ASSERT_TRUE(f->ShowForm()->isVisible());
+  f->ShowForm()->close();
+  EXPECT_FALSE(f->ShowForm()->isVisible());
+  EXPECT_TRUE(f->isVisible());
+  f->FlagWindowAction->trigger();
+  EXPECT_TRUE(f->ShowForm()->isVisible());
+  EXPECT_TRUE(f->FlagWindowAction->isChecked());
+  f->close();
+}
+
+// At first start both windows open side by side near the middle of the
+// work area; stored placements round-trip and are kept inside it.
+TEST(Wimplix, WindowPlacement) {
+  OpenWimplixSettings()->remove("Forms");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect control, flag;
+  {
+    auto f = Start();
+    control = f->frameGeometry(), flag = f->ShowForm()->frameGeometry();
+    const QRect both = control.united(flag);
+    EXPECT_TRUE(area.contains(both));
+    // Near the middle: the frames are only estimated before they exist.
+    EXPECT_LE(std::abs(both.center().x() - area.center().x()), area.width() / 20);
+    EXPECT_LE(std::abs(both.center().y() - area.center().y()), area.height() / 20);
+    EXPECT_EQ(flag.left(), control.right() + 1);
+    EXPECT_EQ(flag.top(), control.top());
+    f->ShowForm()->resize(200, 120);
+    f->ShowForm()->move(flag.topLeft() + QPoint(12, 40));
+    flag = QRect(f->ShowForm()->pos(), f->ShowForm()->size());
+    f->close();
+  }
+  for (int run = 0; run < 5; ++run) {
+    auto f = Start();
+    EXPECT_EQ(f->pos(), control.topLeft()) << run;
+    EXPECT_EQ(QRect(f->ShowForm()->pos(), f->ShowForm()->size()), flag) << run;
+    f->close();
+  }
+  {
+    auto s = OpenWimplixSettings();
+    s->setValue("Forms/ControlPanelX", -5000);
+    s->setValue("Forms/ControlPanelY", 99999);
+    s->setValue("Forms/PreviewX", "4294967316");  // past 32 bits: refused, not 20
+    s->setValue("Forms/PreviewW", 20000);
+    s->setValue("Forms/PreviewH", 20000);
+  }
+  auto f = Start();
+  EXPECT_TRUE(area.contains(f->frameGeometry()));
+  EXPECT_TRUE(area.contains(f->ShowForm()->frameGeometry()));
+  EXPECT_NE(f->ShowForm()->x(), 20);
+  EXPECT_EQ(f->ShowForm()->DrawingSize(), QSize(320, 200));
+  f->close();
+  OpenWimplixSettings()->remove("Forms");
+}
+
+// All six tabs in view at once, and the GIF preview's summary whole even
+// for the largest flag and frame count.
+TEST(Wimplix, NothingClipped) {
+  auto f = Start();
+  QTabBar* bar = f->PageControl->tabBar();
+  ASSERT_EQ(bar->count(), 6);
+  for (int i = 0; i < bar->count(); ++i) EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
+  f->FramesNiceScrollBar->SetPosition(40);
+  f->ShowForm()->SetDrawingSize(QSize(320, 200));
+  QApplication::processEvents();
+  QLabel* summary = f->PreviewForm()->StatusPanel;
+  int room = -1, needed = 0;
+  f->RunPreview = [&] {
+    f->PreviewForm()->show();
+    QApplication::processEvents();
+    room = summary->contentsRect().width();
+    needed = summary->fontMetrics().horizontalAdvance(summary->text());
+    f->PreviewForm()->hide();
+    return false;
+  };
+  f->ExportGif(true);
+  EXPECT_EQ(summary->text().isEmpty(), false);
+  EXPECT_GE(room, needed);
+  f->close();
+}
+
+// Captions as spelt, and the About box with the version of this build.
+TEST(Wimplix, CaptionsAndVersion) {
+  auto f = Start();
+  EXPECT_EQ(f->TextForm()->ShaddowNiceScrollBar->CaptionText(), "Shadow depth: 25%");
+  QStringList labels;
+  for (QLabel* l : f->findChildren<QLabel*>()) labels << l->text();
+  EXPECT_TRUE(labels.contains("These settings will only affect the saved gif file."));
+  OpenWimplixSettings()->clear();  // a first start shows the About box
+  f->FirstRunCheck();
+  QApplication::processEvents();
+  QMessageBox* about = f->findChild<QMessageBox*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->text().contains(QStringLiteral("Version " TESSLY_VERSION)));
+  about->close();
+  f->close();
+}
+
+// Open takes every format Tessly reads; a file it cannot read is named in
+// the message with the reason.
+TEST(Wimplix, OpensEveryFormatTesslyReads) {
+  auto f = Start();
+  const QStringList filters = QString::fromStdString(DialogFilter(kFlagOpenFilter)).split(";;");
+  EXPECT_TRUE(filters.value(0).contains("*.png") && filters.value(0).contains("*.tif"));
+  EXPECT_EQ(filters.mid(1, 3), (QStringList{"Bitmaps (*.bmp)", "JPegs (*.jpg)", "GIFs (*.gif)"}));
+  TDIB picture(30, 20, 24);
+  picture.Fill(RGB(10, 200, 30));
+  for (const char* name : {"flag.png", "flag.jpeg", "flag.bmp"}) {
+    const QString path = gHome->filePath(name);
+    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
+    ASSERT_TRUE(f->LoadFlagPicture(path)) << name;
+    EXPECT_EQ(f->Model().TextedImage().Width(), 30) << name;
+  }
+  QString shown;
+  f->ShowError = [&](const QString& m) { shown = m; };
+  const QString bad = gHome->filePath("notes.png");
+  QFile text(bad);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just some notes");
+  text.close();
+  EXPECT_FALSE(f->LoadFlagPicture(bad));
+  EXPECT_TRUE(shown.startsWith(bad + " could not be opened.\n")) << shown.toStdString();
+  EXPECT_GT(shown.size(), bad.size() + 22);         // with the reason
+  EXPECT_EQ(f->Model().TextedImage().Width(), 30);  // the previous picture stays
+  f->close();
+}
+
+// Font families as users know them, the default family or a substitute
+// that keeps its metrics selected.
+TEST(Wimplix, FontList) {
+  const QStringList families = ScreenFontFamilies();
+  ASSERT_FALSE(families.isEmpty());
+  QStringList unique = families;
+  EXPECT_EQ(unique.removeDuplicates(), 0);
+  for (const QString& f : families) EXPECT_FALSE(f.contains(" [")) << f.toStdString();
+  const struct {
+    const char* stored;
+    QStringList installed;
+    const char* shown;
+  } cases[] = {
+      {"Arial", {"Arial", "Liberation Sans"}, "Arial"},
+      {"Arial", {"DejaVu Sans", "Liberation Sans"}, "Liberation Sans"},
+      {"Arial", {"Arimo"}, "Arimo"},
+      {"Times New Roman", {"Liberation Serif", "Tinos"}, "Liberation Serif"},
+      {"Courier New", {"Cousine"}, "Cousine"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FontSubstitute(c.stored, c.installed), c.shown) << c.stored;
+  OpenWimplixSettings()->remove("Text");
+  auto f = Start();
+  if (families.contains("Liberation Sans") && !families.contains("Arial"))
+    EXPECT_EQ(f->TextForm()->Settings().FontName, "Liberation Sans");
+  EXPECT_EQ(f->TextForm()->Settings().FontName, FontSubstitute("Arial", families));
   f->close();
 }
 

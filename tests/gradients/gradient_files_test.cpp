@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -233,6 +232,11 @@ TEST(GradientFiles, OldFormat) {
   ASSERT_EQ(g.Opacity().Keys().Count(), 2);  // equal opacities: two keys at the ends
   EXPECT_EQ(g.Opacity().Keys().Items(1)->Position(), 1000);
   EXPECT_EQ(g.Opacity().Keys().Items(1)->Opacity(), 256);
+  // Saved, it comes back as a gradient chunk with the same settings.
+  TTarnimColorGradient resaved;
+  resaved.LoadFromBytes(Save(g));
+  EXPECT_EQ(Save(resaved), Save(g));
+  EXPECT_EQ(resaved.Color().Smoothness(), 0);
 
   // Position 2048 becomes 500, transparency 128 opacity 127; keys are sorted.
   g.LoadFromBytes(Cat({TBytes{'V', 'Q', 'D', '1'}, Ints({2, 4095, 2048, 0, int32_t(0x80000000u)})}));
@@ -355,10 +359,20 @@ TEST(GradientFiles, MillionEmptyChunksReadInLinearTime) {
     const TBytes empty = Chunk(i % 2 ? "XTRA" : "GDAT", {});
     bytes.insert(bytes.end(), empty.begin(), empty.end());
   }
+  // Each byte is read once (bar the peek at the magic): no chunk is read
+  // again, so the work grows with the file and not with the chunk count.
+  struct TCountingInput : TMemoryInput {
+    using TMemoryInput::TMemoryInput;
+    size_t Read(void* buffer, size_t count) override {
+      const size_t n = TMemoryInput::Read(buffer, count);
+      Bytes += n;
+      return n;
+    }
+    uint64_t Bytes = 0;
+  } in(bytes);
   TTarnimColorGradient g;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(LoadError(bytes, g), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_NO_THROW(g.LoadFromStream(in));
+  EXPECT_LE(in.Bytes, bytes.size() + 4);
 
   // As many key records as the input holds: one notification, sorted once.
   TBytes keys;

@@ -257,6 +257,49 @@ TEST(ImageFiles, ContentDecidesOverAMisleadingExtension) {
   EXPECT_FALSE(LoadPictureAs(dir / "real.png", TImageFormat::Jpeg, loaded));
 }
 
+// Previews decode JPEG at the smallest scale that keeps the longer side at
+// least as long as asked, and report the full size; other formats load whole.
+TEST(ImageFiles, PreviewsDecodeJpegAtAReducedScale) {
+  TTempDir dir;
+  TDIB grey(1200, 900, 24);
+  grey.Fill(RGB(90, 140, 200));
+  ASSERT_TRUE(SavePicture(dir / "p.jpg", grey, 95));
+  ASSERT_TRUE(SavePicture(dir / "p.png", grey));
+  fs::copy_file(dir / "p.jpg", dir / "jpeg-named.png");
+  const struct {
+    const char* name;
+    int minSide, width, height;  // of the decoded preview
+  } cases[] = {
+      {"p.jpg", 100, 150, 113},  // 1/8, rounded up
+      {"p.jpg", 300, 300, 225},  // 1/4
+      {"p.jpg", 600, 600, 450},  // 1/2
+      {"p.jpg", 1000, 1200, 900},        {"p.jpg", 0, 1200, 900},
+      {"jpeg-named.png", 100, 150, 113},  // the content decides
+      {"p.png", 100, 1200, 900},
+  };
+  for (const auto& c : cases) {
+    TDIB preview;
+    TPictureInfo info;
+    std::string error;
+    ASSERT_TRUE(LoadPreviewPicture(dir / c.name, c.minSide, preview, info, &error)) << c.name << error;
+    EXPECT_EQ(preview.Width(), c.width) << c.name << " " << c.minSide;
+    EXPECT_EQ(preview.Height(), c.height) << c.name << " " << c.minSide;
+    EXPECT_EQ(preview.BitCount(), 24);
+    EXPECT_EQ(info.Width, 1200);
+    EXPECT_EQ(info.Height, 900);
+    const TColor middle = preview.GetPixel(preview.Width() / 2, preview.Height() / 2);
+    EXPECT_NEAR(GetBValue(middle), 200, 3) << c.name;
+  }
+  WriteBytes(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F'});
+  TDIB kept(3, 3, 24);
+  TPictureInfo info;
+  std::string error;
+  EXPECT_FALSE(LoadPreviewPicture(dir / "bad.jpg", 100, kept, info, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(kept.Width(), 3);
+  EXPECT_FALSE(LoadPreviewPicture(dir / "missing.jpg", 100, kept, info));
+}
+
 TEST(ImageFiles, TransparentPngIsBlackWhereTransparent) {
   TTempDir dir;
   const std::string name = dir / "alpha.png";

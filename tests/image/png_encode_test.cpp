@@ -1,7 +1,6 @@
 #include "image/png_encode.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "common/parallel.h"
-#include "image/files.h"
+#include "image/codec.h"
 
 namespace {
 
@@ -44,18 +43,6 @@ std::vector<uint8_t> Encode(const TDIB& picture, size_t pieceBytes) {
       error, options);
   EXPECT_TRUE(ok) << error;
   return out;
-}
-
-// The file read back through the program's own loader.
-bool Decode(const std::vector<uint8_t>& file, TDIB& picture) {
-  char name[] = "/tmp/tessly-png-XXXXXX.png";
-  const int fd = ::mkstemps(name, 4);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, file.data(), file.size()) == ssize_t(file.size());
-  ::close(fd);
-  const bool ok = written && LoadPicture(name, picture);
-  ::unlink(name);
-  return ok;
 }
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
@@ -123,7 +110,10 @@ TEST(PngEncode, JoinedPiecesHoldTheFilteredRows) {
       raw.resize(rawSize);
       EXPECT_EQ(raw, expected) << "pieces of " << piece;
       TDIB back;
-      ASSERT_TRUE(Decode(file, back));
+      std::string error;
+      codec::TByteSource in(file.data(), file.size());
+      codec::THeader header;
+      ASSERT_TRUE(codec::ReadPng(in, header, &back, error)) << error;
       for (int y = 0; y < h; ++y)
         ASSERT_EQ(std::memcmp(back.ConstScanLine(y), picture.ConstScanLine(y), size_t(3) * w), 0) << y;
     }

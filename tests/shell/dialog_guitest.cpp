@@ -4,14 +4,26 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
+#include <memory>
 
+#include "common/version.h"
+#include "image/files.h"
+#include "shell/AboutForm.h"
 #include "shell/DialogForm.h"
+#include "shell/JpgOptionsForm.h"
+#include "shell/NewImageForm.h"
+#include "shell/OptionsForm.h"
+#include "shell/widgets/PictureFileDialog.h"
 
 namespace {
 
@@ -135,6 +147,71 @@ TEST(DialogForm, EnterPressesOKOnlyWhenShown) {
   EXPECT_EQ(AskButtons(QStringLiteral("Text"), dfYes | dfNo), 7);
 }
 
+// A button's access letter answers without Alt; other letters do nothing.
+TEST(DialogForm, AccessLettersAnswer) {
+  const struct {
+    unsigned flags;
+    Qt::Key key;
+    int result;
+  } cases[] = {
+      {dfYes | dfNo | dfCancel, Qt::Key_Y, mrYes},
+      {dfYes | dfNo | dfCancel, Qt::Key_N, mrNo},
+      {dfYes | dfNo | dfCancel, Qt::Key_C, mrCancel},
+      {dfRetry | dfCancel, Qt::Key_T, mrRetry},
+      {dfYes | dfYesToAll | dfNo, Qt::Key_A, mrYesToAll},
+      {dfOverwrite | dfRename, Qt::Key_V, mrYes},
+      {dfOK, Qt::Key_O, mrOk},
+  };
+  for (const auto& c : cases) {
+    WhenShown([&](TDialogForm& d) {
+      QTest::keyClick(&d, Qt::Key_Q);  // no button has it
+      EXPECT_TRUE(d.isVisible());
+      QTest::keyClick(&d, c.key);
+    });
+    EXPECT_EQ(AskButtons(QStringLiteral("Which?"), c.flags), c.result) << c.flags << " " << c.key;
+  }
+}
+
+// Every dialog: a title and a close button only, a size the user cannot
+// change, the whole title shown, Enter for the default button and Escape
+// to cancel.
+TEST(Dialogs, ActAsDialogs) {
+  std::vector<std::function<QDialog*()>> makers = {
+      [] { return new TDialogForm; },   [] { return new TAboutForm; },   [] { return new TJpgOptionsForm; },
+      [] { return new TNewImageForm; }, [] { return new TOptionsForm; },
+  };
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  for (const auto& make : makers) {
+    std::unique_ptr<QDialog> d(make());
+    const QString name = QString::fromLatin1(d->metaObject()->className());
+    const Qt::WindowFlags flags = d->windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << name.toStdString();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << name.toStdString();
+    d->show();
+    QApplication::processEvents();
+    EXPECT_EQ(d->minimumSize(), d->maximumSize()) << name.toStdString();
+    const QString title = d->windowTitle() + QStringLiteral(" \u2014 Tessly");
+    // Room for the title beside the window icon and the close button.
+    EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(title) + 60) << name.toStdString();
+    if (auto* m = qobject_cast<TDialogForm*>(d.get())) m->ArrangeButtons(dfOK | dfCancel);
+    QTest::keyClick(d.get(), Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible()) << name.toStdString();
+    EXPECT_NE(d->result(), QDialog::Rejected) << name.toStdString();
+    d->show();
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible()) << name.toStdString();
+    EXPECT_TRUE(d->result() == QDialog::Rejected || d->result() == mrCancel) << name.toStdString();
+  }
+}
+
+TEST(Dialogs, AboutShowsTheBuildVersion) {
+  TAboutForm about;
+  QStringList texts;
+  for (QLabel* l : about.findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Version " TESSLY_VERSION)));
+}
+
 TEST(DialogForm, CaptionAndText) {
   QString caption, text;
   auto capture = [&](TDialogForm& d) {
@@ -164,6 +241,51 @@ TEST(DialogForm, LogoIsReadOnce) {
     EXPECT_EQ(shot.pixelColor(8, 8), QColor(30, 40, 70));
   }
   EXPECT_EQ(TDialogForm::LogoLoadCount(), 1);
+}
+
+// The Open and Save dialogs show a preview of the selected picture, made by
+// the program's loaders, with its full size; files no loader takes say so.
+TEST(PictureFileDialog, PreviewOfTheSelectedPicture) {
+  QTemporaryDir dir;
+  TDIB photo(1200, 900, 24);
+  photo.Fill(RGB(30, 90, 200));
+  ASSERT_TRUE(SavePicture(dir.filePath("photo.jpg").toStdString(), photo, 90));
+  QFile notes(dir.filePath("notes.png"));
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("not a picture");
+  notes.close();
+  TPictureFileDialog d(nullptr, QStringLiteral("Open image"), dir.path(),
+                       {QStringLiteral("All supported formats (*.jpg *.png)")});
+  d.show();
+  auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+    return done();
+  };
+  auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+  // What a click on a file in the list does.
+  auto click = [&](const QString& name) {
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      if (view->model()->index(row, 0, root).data().toString() == name)
+        view->setCurrentIndex(view->model()->index(row, 0, root));
+  };
+  click(QStringLiteral("photo.jpg"));
+  ASSERT_TRUE(waitFor([&] { return !d.Preview()->Picture->pixmap().isNull(); }));
+  EXPECT_EQ(d.Preview()->Picture->pixmap().size(), QSize(160, 120));
+  EXPECT_TRUE(d.Preview()->Info->text().startsWith(QStringLiteral("1200 x 900\nJPEG")))
+      << d.Preview()->Info->text().toStdString();
+  click(QStringLiteral("notes.png"));
+  ASSERT_TRUE(waitFor([&] { return d.Preview()->Picture->pixmap().isNull(); }));
+  EXPECT_EQ(d.Preview()->Info->text(), QStringLiteral("No preview"));
+  // The list shows the sizes, and they fit their column.
+  EXPECT_TRUE(view->isVisible());
+  for (int row = 0; row < 2; ++row) {
+    const QString text = view->model()->index(row, 1, view->rootIndex()).data().toString();
+    EXPECT_GE(view->header()->sectionSize(1), view->fontMetrics().horizontalAdvance(text))
+        << text.toStdString();
+  }
 }
 
 int main(int argc, char** argv) {

@@ -9,9 +9,11 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -264,6 +266,25 @@ TEST_F(GradientControls, EditorEditsKeysWithALivePreview) {
   EXPECT_EQ(g.Color().Mode(), tgmHSB);
   form.ColorStrengthSpinBox->setValue(40);
   EXPECT_EQ(g.Color().Noise().Strength(), 40);
+  // The noise's colour ranges of the mode shown (degrees and percent in HSB);
+  // a Min above its Max raises the Max.
+  auto& noise = g.Color().Noise();
+  EXPECT_TRUE(form.HsbNoisePanel->isVisible());
+  EXPECT_FALSE(form.RgbNoisePanel->isVisible());
+  form.HueAvgSpinBox->setValue(120);
+  EXPECT_EQ(noise.HueAvg(), 21845);
+  form.SaturationMaxSpinBox->setValue(50);
+  EXPECT_EQ(noise.SaturationMax(), 32768);
+  form.SaturationMinSpinBox->setValue(75);
+  EXPECT_EQ(noise.SaturationMax(), 49152);
+  EXPECT_EQ(form.SaturationMaxSpinBox->value(), 75);
+  form.ModeComboBox->setCurrentIndex(0);
+  EXPECT_TRUE(form.RgbNoisePanel->isVisible());
+  form.RedMaxSpinBox->setValue(100);
+  form.RedMinSpinBox->setValue(200);
+  EXPECT_EQ(noise.RedMax(), 200);
+  EXPECT_EQ(form.RedMaxSpinBox->value(), 200);
+  form.ModeComboBox->setCurrentIndex(1);
   g.Color().SetSmoothness(12);  // changes from code show in the controls
   EXPECT_EQ(form.ColorSmoothnessSpinBox->value(), 12);
   TGradientKeyBar* obar = form.OpacityKeyBar;
@@ -278,6 +299,16 @@ TEST_F(GradientControls, EditorEditsKeysWithALivePreview) {
   EXPECT_EQ(g.Color().Keys().Count(), 2);
   EXPECT_EQ(form.SelectedKey(), nullptr);
   EXPECT_FALSE(form.DeleteKeyButton->isEnabled());
+  // "Set" > "Red": every colour key takes the red of the chosen colour.
+  WhenModal([](QWidget* w) {
+    auto* d = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    d->setCurrentColor(QColor(200, 0, 0));
+    d->accept();
+  });
+  form.SetComponentButton->menu()->actions()[3]->trigger();
+  EXPECT_EQ(g.Color().Keys().Items(0)->Color(), RGB(200, 0, 0));
+  EXPECT_EQ(g.Color().Keys().Items(1)->Color(), RGB(200, 255, 255));
 
   // The library browser: apply takes a gradient, add stores the edit.
   form.LibraryListBox->SetItemIndex(3);  // "Glass"
@@ -367,7 +398,12 @@ TEST(GradientLibraryFiles, RememberedBetweenRuns) {
     TColorGradientListBox box;
     ASSERT_TRUE(box.OpenCollection(QString::fromStdString(kept)));
     ASSERT_TRUE(box.OpenCollection(QString::fromStdString(gone)));
+    box.SetGroupIndex(5);
+    box.AddCommand();  // as from a chooser's drop-down: written at exit
   });
+  TTarnimColorGradientCollection reread;
+  reread.LoadFromFile(kept);
+  EXPECT_EQ(reread.Count(), 2);
   std::remove(gone.c_str());
   run([&] {
     ASSERT_EQ(ColorGradientLibrary().Count(), 6);
@@ -379,6 +415,63 @@ TEST(GradientLibraryFiles, RememberedBetweenRuns) {
     EXPECT_EQ(ApplicationSettings().ColorGradients.FileNames, TStringList{kept});
     EXPECT_EQ(ColorGradientLibrary().Count(), 6);
   });
+}
+
+// A file manager hands gradient files to Tessly (their handler), known by
+// their first bytes: a gradient opens in the editor, a collection joins the
+// library and shows in the browser, a broken file gives the message.
+TEST(GradientLibraryFiles, GradientFilesOpenInTheEditor) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+  const QString single = dir.filePath(QStringLiteral("single.dat"));
+  const QString collection = dir.filePath(QStringLiteral("mine.vqd"));
+  const QString broken = dir.filePath(QStringLiteral("broken.vqd"));
+  TTarnimColorGradient g({RGB(9, 8, 7), RGB(1, 2, 3), RGB(4, 5, 6)});
+  g.SetName("Single");
+  g.SaveToFile(FileBytes(single));
+  TTarnimColorGradientCollection c;
+  c.SetName("Mine");
+  c.Add()->Gradient().SetName("First");
+  c.Add()->Gradient().SetName("Second");
+  c.SaveToFile(FileBytes(collection));
+  QFile bad(broken);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("VQDD\xff\xff\xff\xff");
+  bad.close();
+
+  TTesslySession session;
+  ASSERT_TRUE(StartTessly(session));
+  CreateWindows(session, *session.Settings);
+  auto* main = static_cast<TMainForm*>(MainForm());
+  std::vector<std::string> seen;
+  size_t expected = 3;
+  std::function<void(QWidget*)> answer = [&](QWidget* w) {
+    if (auto* form = qobject_cast<TGradientEditorForm*>(w)) {
+      seen.push_back(form->Gradient().Name() + "/" +
+                     form->LibraryListBox->GroupComboBox->currentText().toStdString());
+      form->CancelButton->click();
+    } else {
+      seen.push_back("message");
+      static_cast<QDialog*>(w)->reject();
+    }
+    if (seen.size() < expected) WhenModal(answer);
+  };
+  WhenModal(answer);
+  main->OpenFiles({broken, single, collection});
+  EXPECT_EQ(seen, (std::vector<std::string>{"message", "Single/Color", "First/Mine"}));
+  EXPECT_EQ(main->DocumentCount(), 0);
+  ASSERT_EQ(ColorGradientLibrary().Count(), 6);
+  EXPECT_EQ(ColorGradientLibrary().Items(5)->FileName, FileBytes(collection));
+  // Opening it again shows the group it already has.
+  seen.clear();
+  expected = 1;
+  WhenModal(answer);
+  main->OpenFiles({collection});
+  EXPECT_EQ(seen, std::vector<std::string>{"First/Mine"});
+  EXPECT_EQ(ColorGradientLibrary().Count(), 6);
+  session.MainWindow->close();
+  FinishTessly(session);
 }
 
 // Pictures of the controls for a look (set TESSLY_SCREENSHOT_DIR).

@@ -12,9 +12,11 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +258,51 @@ TEST_F(MainFormTest, ClearUndoCaptionCountsKilobytes) {
   EXPECT_EQ(clear->text(), QStringLiteral("Cl&ear undo list (3072 KB)"));
   clear->trigger();
   EXPECT_EQ(form_->UndoCount(), 0);
+}
+
+// The keys of Linux programs: Redo on Ctrl+A, Ctrl+Y and Ctrl+Shift+Z; the
+// title and the tabs name the documents and mark the modified ones.
+TEST_F(MainFormTest, LinuxHabits) {
+  ASSERT_TRUE(form_->OpenFile(WriteBmp("stone.bmp", Pattern(6, 4))));
+  form_->NewImage(20, 10, RGB(1, 2, 3));
+  auto* tabs = form_->findChild<QTabBar*>();
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("newtexture.bmp[*]"));
+  EXPECT_FALSE(form_->isWindowModified());
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("newtexture.bmp"));
+  form_->AdjustCommand(0);
+  EXPECT_TRUE(form_->isWindowModified());
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("newtexture.bmp*"));
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("stone.bmp"));
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("stone.bmp[*]"));
+  EXPECT_FALSE(form_->isWindowModified());
+  tabs->setCurrentIndex(1);
+
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  for (const QKeyCombination redo :
+       {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form_->RedoCount(), 1);
+    EXPECT_FALSE(form_->isWindowModified());  // back to the picture as it was made
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("newtexture.bmp"));
+    QTest::keyClick(form_.get(), redo.key(), redo.keyboardModifiers());
+    EXPECT_EQ(form_->RedoCount(), 0) << QKeySequence(redo).toString().toStdString();
+    EXPECT_TRUE(form_->isWindowModified());
+  }
+  for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
+  form_->CloseAllCommand();
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Tessly"));
+}
+
+// Status panel 0 shows the whole size and zoom, however large.
+TEST_F(MainFormTest, StatusSizeIsNeverCut) {
+  form_->NewImage(2000, 2000, RGB(1, 2, 3));
+  form_->SetZoomIndex(12);
+  auto* label = form_->statusBar()->findChildren<QLabel*>().value(0);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("2000 x 2000 (1000%)"));
+  EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()));
 }
 
 TEST_F(MainFormTest, ZoomStepsAndStatus) {

@@ -89,7 +89,10 @@ TEST(SettingsTree, DefaultsComeFromTheDeclarations) {
   EXPECT_FALSE(s.Display.BorderLines);
   EXPECT_TRUE(s.Filter.WrapMode);
   ASSERT_NE(s.WindowEntry("MAIN"), nullptr);
-  EXPECT_EQ(s.WindowEntry("main")->Options, 14u);
+  // The main window keeps its client size: a window's frame is unknown
+  // until the window manager has drawn it, so an outer size cannot be
+  // applied exactly at start.
+  EXPECT_EQ(s.WindowEntry("main")->Options, 15u);
   EXPECT_EQ(s.WindowEntry("image")->Options, 8u);
   EXPECT_EQ(s.WindowEntry("tools")->Options, 8u);
   EXPECT_EQ(s.WindowEntry("other"), nullptr);

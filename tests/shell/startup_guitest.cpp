@@ -14,9 +14,16 @@
 #include <functional>
 
 #include "shell/DialogForm.h"
+#include "shell/MainForm.h"
 #include "shell/Settings.h"
+#include "shell/SmartToolForm.h"
+#include "shell/SourceForm.h"
 #include "shell/Startup.h"
+#include "image/files.h"
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
 #include "shell/core/settingsfile.h"
+#include "shell/core/toolsettings.h"
 
 namespace {
 
@@ -78,11 +85,119 @@ class Startup : public ::testing::Test {
     FinishTessly(session);
     EXPECT_FALSE(HasApplicationSettings());
   }
+  // The whole program with its message loop: `during` runs once the loop
+  // is up (it triggers the exit, or schedules it); returns the exit code,
+  // or -1 when the loop did not end within ten seconds.
+  int RunLoop(const std::function<void(TMainForm&)>& during) {
+    bool timedOut = false;
+    QTimer::singleShot(0, [&] { during(*MainForm()); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      timedOut = true;
+      QCoreApplication::exit(98);
+    });
+    watchdog.start(10000);
+    const int code = RunTessly(*qApp);
+    return timedOut ? -1 : code;
+  }
   QTemporaryDir config_;
   QString file_;
 };
 
+void Exit(TMainForm& main) { main.FindAction(QStringLiteral("&File/E&xit"))->trigger(); }
+
 }  // namespace
+
+// File > Exit ends the message loop in every state and writes the settings;
+// Cancel in the save question keeps the program running.
+TEST_F(Startup, ExitEndsTheProgramInEveryState) {
+  struct Case {
+    const char* name;
+    std::function<void(TMainForm&)> prepare;
+    std::vector<int> answers;  // to the save questions, in order
+  } cases[] = {
+      {"Image window shown", [](TMainForm&) {}, {}},
+      {"a tool open",
+       [](TMainForm& m) {
+         m.NewImage(64, 48, RGB(10, 20, 30));
+         m.ToolCommand(toolShiftEdges * 1000);
+         ASSERT_TRUE(ToolFrame()->Tool(toolShiftEdges)->isVisible());
+       },
+       {mrNo}},
+      {"two modified documents, the first question cancelled",
+       [](TMainForm& m) {
+         for (int i = 0; i < 2; ++i) {
+           m.NewImage(32, 32, RGB(1, 2, 3));
+           m.RememberUndo();
+         }
+       },
+       {mrCancel, mrNo, mrNo}},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(file_);
+    TAnswering answers(c.answers);
+    bool stillRunning = false;
+    const int code = RunLoop([&](TMainForm& m) {
+      EXPECT_TRUE(ToolFrame()->ImageWindow()->isVisible());
+      c.prepare(m);
+      Exit(m);
+      if (c.answers.empty() || c.answers[0] != mrCancel) return;
+      // Cancelled: still there; the second try goes through.
+      stillRunning = m.isVisible() && m.DocumentCount() == 2;
+      Exit(m);
+    });
+    EXPECT_EQ(code, 0) << c.name;
+    EXPECT_EQ(answers.Asked.size(), c.answers.size()) << c.name;
+    if (c.answers.size() > 1) EXPECT_TRUE(stillRunning) << c.name;
+    EXPECT_TRUE(ReadAll(file_).contains("<count>")) << c.name;
+  }
+}
+
+// Five start/exit cycles keep every window where the user left it.
+TEST_F(Startup, PlacementsRoundTrip) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect main(area.left() + 200, area.top() + 60, 420, 340);
+  const QPoint image(area.left() + 10, area.top() + 50);
+  Run([&](TApplicationSettings&) {
+    MainForm()->move(main.topLeft());
+    MainForm()->resize(main.size());
+    ToolFrame()->ImageWindow()->move(image);
+    MainForm()->close();
+  });
+  std::string first;
+  for (int run = 0; run < 5; ++run) {
+    Run([&](TApplicationSettings&) {
+      EXPECT_EQ(MainForm()->pos(), main.topLeft()) << run;
+      EXPECT_EQ(MainForm()->size(), main.size()) << run;
+      EXPECT_EQ(ToolFrame()->ImageWindow()->pos(), image) << run;
+      MainForm()->close();
+    });
+    const QByteArray text = ReadAll(file_);
+    const std::string window = text.mid(text.indexOf("<window>")).toStdString();
+    if (run == 0) first = window;
+    EXPECT_EQ(window, first) << run;
+  }
+  EXPECT_NE(first.find("<tools>"), std::string::npos);
+}
+
+// Stored placements are clamped into the work area with the title bar
+// reachable, however far off or large they are.
+TEST_F(Startup, StoredPlacementsAreClampedIntoTheWorkArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  WriteAll(file_,
+           "<settings><window>"
+           "<main><position><x>-5000</x><y>-3000</y></position><size><x>20000</x><y>20000</y></size>"
+           "<state>wsNormal</state></main>"
+           "<image><position><x>90000</x><y>90000</y></position></image>"
+           "<tools><position><x>-700</x><y>99999</y></position></tools>"
+           "</window></settings>");
+  Run([&](TApplicationSettings&) {
+    for (QWidget* w : {static_cast<QWidget*>(MainForm()), static_cast<QWidget*>(ToolFrame()->ImageWindow())})
+      EXPECT_TRUE(area.contains(w->frameGeometry())) << w->metaObject()->className();
+    EXPECT_TRUE(area.contains(ToolFrame()->ToolPosition));
+  });
+}
 
 TEST_F(Startup, SettingsFileInTheConfigFolder) {
   EXPECT_EQ(SettingsFileName(), file_);
@@ -140,6 +255,26 @@ TEST_F(Startup, ReadOnlyFileIsReadButNotWritten) {
   ASSERT_EQ(::chmod(file_.toLocal8Bit().constData(), 0444), 0);
   Run([](TApplicationSettings& s) { EXPECT_EQ(s.Image.DefaultWidth, 128); });
   EXPECT_EQ(ReadAll(file_), text);
+}
+
+TEST_F(Startup, ToolSettingsFilesOnTheCommandLineGoToTheirTool) {
+  // A tool-settings file is known by its magic, even under a picture's name;
+  // no tool of this build keeps settings, so it is refused as incompatible
+  // instead of failing as a picture. Switches are skipped.
+  QTemporaryDir dir;
+  const QString effect = dir.filePath(QStringLiteral("effect.png"));
+  WriteAll(effect, QByteArray::fromStdString(ToolSettingsHeaderBytes(0, "Fade") + "LOVE"));
+  const QString picture = dir.filePath(QStringLiteral("picture.bmp"));
+  TDIB pixels;
+  pixels.SetSize(4, 4, 24);
+  ASSERT_TRUE(SavePicture(picture.toStdString(), pixels));
+  TAnswering answers({mrOk});
+  Run([&](TApplicationSettings&) {
+    OpenCommandLine(ToolFrame()->Main(), {QStringLiteral("-remove"), effect, picture});
+    EXPECT_EQ(ToolFrame()->Main()->DocumentCount(), 1);
+  });
+  ASSERT_EQ(answers.Asked.size(), 1u);
+  EXPECT_EQ(answers.Asked[0].text, QString::fromUtf8(kToolSettingsIncompatible));
 }
 
 TEST(SettingsStore, WriteFailureOffersRetry) {

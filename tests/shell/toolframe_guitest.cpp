@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "image/files.h"
@@ -147,6 +149,9 @@ TEST_F(ToolFrameTest, RoadOfOneEdit) {
   EXPECT_FALSE(fade_->StaticXNiceScrollBar->isEnabled());
 
   // Static area on, then a slider moved: the preview follows (fast tool).
+  int peak = 0;
+  QObject::connect(form_->findChild<QProgressBar*>(), &QProgressBar::valueChanged,
+                   [&](int v) { peak = std::max(peak, v); });
   fade_->AreaCheckBox->click();
   EXPECT_TRUE(fade_->StaticXNiceScrollBar->isEnabled());
   fade_->StaticXNiceScrollBar->SetPosition(70);
@@ -160,7 +165,9 @@ TEST_F(ToolFrameTest, RoadOfOneEdit) {
   EXPECT_EQ(form_->StatusText(0).left(7),
             QStringLiteral("%1 x %2").arg(preview.Width()).arg(preview.Height()));
   EXPECT_TRUE(SamePixels(Source(), original));  // previews never touch the source
-  EXPECT_EQ(form_->ProgressPosition(), 100);
+  // The bar showed the computation and emptied when it ended.
+  EXPECT_EQ(peak, 100);
+  EXPECT_EQ(form_->ProgressPosition(), 0);
 
   // OK: exactly one undo step, the preview is the picture.
   OkOf(fade_)->click();
@@ -299,12 +306,59 @@ TEST_F(ToolFrameTest, NoDocumentNoTool) {
 
 TEST_F(ToolFrameTest, ToolWindowsShareOnePosition) {
   Open(Pattern(20, 20));
+  // The first tool window clears the Image window as it stands then, not
+  // where it stood when the windows were made.
+  TSourceForm* image = frame_->ImageWindow();
+  image->show();
+  image->setGeometry(image->geometry().translated(15, 40));
+  form_->ToolCommand(0);
+  EXPECT_FALSE(fade_->frameGeometry().intersects(image->frameGeometry()));
+  frame_->OkCancel(kToolCancelTag);
   form_->ToolCommand(0);
   fade_->move(fade_->pos() + QPoint(37, 21));
   const QPoint where = fade_->pos();
   form_->ToolCommand(4000);
   EXPECT_EQ(shift_->pos(), where);
   frame_->OkCancel(kToolCancelTag);
+}
+
+// Wherever the shared position points, a tool window opens covering
+// neither the Image window nor the other windows of the frame.
+TEST_F(ToolFrameTest, ToolWindowsOpenClearOfTheOthers) {
+  Open(Pattern(300, 200));
+  TSourceForm* image = frame_->ImageWindow();
+  image->show();
+  auto clear = [](QWidget* a, QWidget* b) { return !a->frameGeometry().intersects(b->frameGeometry()); };
+  // Over the Image window's buttons, as the start-up position used to be.
+  frame_->ToolPosition = image->frameGeometry().bottomLeft() - QPoint(0, 30);
+  for (int tag : {0, 4000}) {
+    form_->ToolCommand(tag);
+    QWidget* tool = frame_->Active();
+    EXPECT_TRUE(clear(tool, image)) << tag;
+    EXPECT_LE(std::abs(tool->y() - (image->frameGeometry().bottom() + 1)), 1) << tag;  // moved just below
+  }
+  form_->ToolCommand(0);
+  fade_->CropButton->click();
+  ASSERT_TRUE(fade_->CropWindow()->isVisible());
+  EXPECT_TRUE(clear(fade_->CropWindow(), image));
+  EXPECT_TRUE(clear(fade_->CropWindow(), fade_));
+  frame_->OkCancel(kToolCancelTag);
+}
+
+// Escape in a tool window is Cancel: the window goes, the picture stays.
+TEST_F(ToolFrameTest, EscapeCancelsATool) {
+  const TDIB original = Pattern(40, 30);
+  Open(original);
+  for (int tag : {0, 4000}) {
+    form_->ToolCommand(tag);
+    QWidget* tool = frame_->Active();
+    ASSERT_TRUE(tool && tool->isVisible());
+    QTest::keyClick(tool, Qt::Key_Escape);
+    EXPECT_FALSE(tool->isVisible()) << tag;
+    EXPECT_EQ(frame_->ActiveTool(), -1) << tag;
+    EXPECT_EQ(form_->UndoCount(), 0) << tag;
+    EXPECT_TRUE(SamePixels(Result(), original)) << tag;
+  }
 }
 
 TEST_F(ToolFrameTest, ImageWindow) {

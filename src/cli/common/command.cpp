@@ -11,6 +11,9 @@
 #include <exception>
 #include <sstream>
 
+#include "cli/common/manpage.h"
+#include "common/programinfo.h"
+#include "image/dib.h"
 #include "image/filenames.h"
 #include "image/files.h"
 
@@ -55,21 +58,8 @@ void PrintHelp(const std::string& program, const TCliCommand& c) {
   std::printf("%s\n  %s\n", UsageLine(program, c).c_str(), c.Summary.c_str());
   if (c.Options.empty()) return;
   std::printf("Options:\n");
-  for (const TCliOption& o : c.Options) {
-    std::string range;
-    switch (o.Type) {
-      case TCliOption::Flag:
-        range = "flag";
-        break;
-      case TCliOption::Text:
-        range = "text, default \"" + o.DefaultText + "\"";
-        break;
-      default:
-        if (o.Min != o.Max) range = Number(o.Min) + ".." + Number(o.Max) + ", ";
-        range += "default " + Number(o.Default);
-    }
-    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), range.c_str());
-  }
+  for (const TCliOption& o : c.Options)
+    std::printf("  --%-22s %s (%s)\n", o.Name.c_str(), o.Help.c_str(), CliOptionRange(o).c_str());
 }
 
 void PrintList() {
@@ -249,6 +239,32 @@ int CliChoice(const TCliArgs& args, const std::string& option, const std::vector
   return -1;
 }
 
+namespace {
+std::string KebabName(const char* name) {
+  std::string s;
+  for (const char* p = name; *p; ++p)
+    s += *p == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*p)));
+  return s;
+}
+}  // namespace
+
+int CliBlendMode(const std::string& text) {
+  const std::string wanted = KebabName(text.c_str());
+  for (int i = 0; i < kBlendModeCount; ++i)
+    if (KebabName(BlendModeNames[i]) == wanted) return i;
+  if (!text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit)) {
+    const int i = std::stoi(text);
+    if (i < kBlendModeCount) return i;
+  }
+  return -1;
+}
+
+std::string CliBlendModeList() {
+  std::string list;
+  for (int i = 0; i < kBlendModeCount; ++i) list += (i ? ", " : "") + KebabName(BlendModeNames[i]);
+  return list;
+}
+
 bool CliParseColor(const std::string& text, TColor& color) {
   std::string s = text;
   if (!s.empty() && s[0] == '#') s.erase(0, 1);
@@ -258,6 +274,20 @@ bool CliParseColor(const std::string& text, TColor& color) {
   const unsigned long v = std::stoul(s, nullptr, 16);
   color = RGB(int(v >> 16) & 255, int(v >> 8) & 255, int(v) & 255);
   return true;
+}
+
+std::string CliUsageLine(const std::string& program, const TCliCommand& c) { return UsageLine(program, c); }
+
+std::string CliOptionRange(const TCliOption& o) {
+  switch (o.Type) {
+    case TCliOption::Flag:
+      return "flag";
+    case TCliOption::Text:
+      return "text, default \"" + o.DefaultText + "\"";
+    default:
+      return (o.Min != o.Max ? Number(o.Min) + ".." + Number(o.Max) + ", " : std::string()) + "default " +
+             Number(o.Default);
+  }
 }
 
 TCliRegistration::TCliRegistration(TCliCommand command) { Commands().push_back(std::move(command)); }
@@ -291,6 +321,14 @@ int RunCli(int argc, const char* const* argv) {
   if (args.empty()) return UsageError(program, "no command given");
   const std::string command = args[0];
   args.erase(args.begin());
+  if (command == "--version" && args.empty()) {
+    PrintVersion(program.c_str());
+    return 0;
+  }
+  if (command == "--man" && args.empty()) {
+    PrintManPage(program);
+    return 0;
+  }
   if (command == "list") {
     if (!args.empty()) return UsageError(program, "list takes no arguments, got " + std::to_string(args.size()));
     PrintList();

@@ -76,13 +76,25 @@ struct TCliRegistration {
 
 const std::vector<TCliCommand>& CliCommands();
 
+// "PROGRAM NAME [--option value]... ARGS", as usage messages show it.
+std::string CliUsageLine(const std::string& program, const TCliCommand& c);
+// An option's kind, range and default, as `help` shows them ("0..100, default 50").
+std::string CliOptionRange(const TCliOption& o);
+
 // Runs the program on its arguments (argv[0] names it in messages) and
-// returns the exit code: 0 ok, 1 failed, 2 usage error.
+// returns the exit code: 0 ok, 1 failed, 2 usage error. Besides the
+// commands: --help, --version, and --man (the manual page in roff).
 int RunCli(int argc, const char* const* argv);
 
 // The index of the option's text among choices; -1 after a message on
 // stderr that names the option and lists the choices (exit with 2 then).
 int CliChoice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices);
+
+// A blend mode by its name (any case, spaces or dashes: "soft-light") or
+// its number 0..25; -1 when there is none.
+int CliBlendMode(const std::string& text);
+// The 26 modes' names in lower-case kebab form, separated by ", ".
+std::string CliBlendModeList();
 
 // "#RRGGBB" or "RRGGBB" into a colour value (red in the low byte).
 bool CliParseColor(const std::string& text, TColor& color);

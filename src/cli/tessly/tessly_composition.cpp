@@ -22,33 +22,6 @@ int OptionError(const std::string& message) {
   return 2;
 }
 
-// Blend-mode names in lower-case kebab form ("soft-light").
-std::string KebabName(const char* name) {
-  std::string s;
-  for (const char* p = name; *p; ++p)
-    s += *p == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*p)));
-  return s;
-}
-
-// A mode by its name (any case, spaces or dashes) or its number 0..25; -1
-// when there is none.
-int BlendModeFrom(const std::string& text) {
-  const std::string wanted = KebabName(text.c_str());
-  for (int i = 0; i < kBlendModeCount; ++i)
-    if (KebabName(BlendModeNames[i]) == wanted) return i;
-  if (!text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit)) {
-    const int i = std::stoi(text);
-    if (i < kBlendModeCount) return i;
-  }
-  return -1;
-}
-
-std::string ModeList() {
-  std::string list;
-  for (int i = 0; i < kBlendModeCount; ++i) list += (i ? ", " : "") + KebabName(BlendModeNames[i]);
-  return list;
-}
-
 // The second picture of merge and add-image, from --image.
 bool LoadSecond(const TCliArgs& args, const char* what, TDIB& picture, int& code) {
   const std::string& file = args.Text("image");
@@ -62,9 +35,9 @@ bool LoadSecond(const TCliArgs& args, const char* what, TDIB& picture, int& code
 
 int RunMerge(const TCliArgs& args) {
   MergeParams p;
-  p.Mode = BlendModeFrom(args.Text("mode"));
+  p.Mode = CliBlendMode(args.Text("mode"));
   if (p.Mode < 0)
-    return OptionError("--mode: unknown blend mode \"" + args.Text("mode") + "\" (" + ModeList() + ")");
+    return OptionError("--mode: unknown blend mode \"" + args.Text("mode") + "\" (" + CliBlendModeList() + ")");
   p.Transparence = args.Int("transparence");
   p.XRepeat = args.Int("iterations-horiz");
   p.YRepeat = args.Int("iterations-vert");
@@ -217,7 +190,7 @@ const TCliRegistration mergeReg(
     {"merge",
      "Blends a second picture, repeated as a tile, over the picture in one of the 26 blend modes",
      {TextOption("image", "the picture to merge (required)", ""),
-      TextOption("mode", "blend mode by name (" + ModeList() + ") or number 0..25", "interpolation"),
+      TextOption("mode", "blend mode by name (" + CliBlendModeList() + ") or number 0..25", "interpolation"),
       IntOption("transparence", "transparence of the merged picture, percent", 0, 100, 0),
       IntOption("iterations-horiz", "number of horizontal iterations", 1, 20, 1),
       IntOption("iterations-vert", "number of vertical iterations", 1, 20, 1),

@@ -12,18 +12,6 @@
 
 namespace {
 
-// Index of value in choices, or -1 after printing a usage message.
-int Choice(const TCliArgs& args, const std::string& option, const std::vector<std::string>& choices) {
-  const std::string& value = args.Text(option);
-  for (size_t i = 0; i < choices.size(); ++i)
-    if (value == choices[i]) return int(i);
-  std::string list;
-  for (const std::string& c : choices) list += (list.empty() ? "" : ", ") + c;
-  std::fprintf(stderr, "tessly-cli: --%s must be one of %s, got \"%s\"\n", option.c_str(), list.c_str(),
-               value.c_str());
-  return -1;
-}
-
 // Loads INPUT, applies fn (false: message printed, exit 1) and saves OUTPUT.
 template <class Fn>
 int Transform(const TCliArgs& args, Fn fn) {
@@ -34,7 +22,7 @@ int Transform(const TCliArgs& args, Fn fn) {
 }
 
 int RunFlip(const TCliArgs& args) {
-  const int c = Choice(args, "direction", {"horizontal", "vertical"});
+  const int c = CliChoice(args, "direction", {"horizontal", "vertical"});
   if (c < 0) return 2;
   return Transform(args,
                    [&](TDIB& p) { return TransformImage(p, c == 0 ? kFlipHorizontal : kFlipVertical); });
@@ -42,20 +30,20 @@ int RunFlip(const TCliArgs& args) {
 
 int RunTurn(const TCliArgs& args) {
   static const int kCodes[3] = {kTurnClockwise, kTurnHalf, kTurnCounterclockwise};
-  const int c = Choice(args, "angle", {"90-clockwise", "180", "90-counterclockwise"});
+  const int c = CliChoice(args, "angle", {"90-clockwise", "180", "90-counterclockwise"});
   if (c < 0) return 2;
   return Transform(args, [&](TDIB& p) { return TransformImage(p, kCodes[c]); });
 }
 
 int RunTilt(const TCliArgs& args) {
-  const int c = Choice(args, "direction", {"left", "right"});
+  const int c = CliChoice(args, "direction", {"left", "right"});
   if (c < 0) return 2;
   return Transform(args, [&](TDIB& p) { return TransformImage(p, c == 0 ? kTiltLeft : kTiltRight); });
 }
 
 int RunRotate(const TCliArgs& args) {
   // The captions' angles in code order: 45°, 27°, 18°, 34°.
-  const int c = Choice(args, "angle", {"45", "27", "18", "34"});
+  const int c = CliChoice(args, "angle", {"45", "27", "18", "34"});
   if (c < 0) return 2;
   const int code = 2 * c + (args.Flag("enlarge") ? 1 : 0);
   return Transform(args, [&](TDIB& p) {

@@ -133,9 +133,10 @@ int RunTable(const TCliArgs& args) {
   g.Color().GetColors(colors, options, swap, reps);
   g.Color().GetColors64(colors64, options, swap, reps);
   g.Opacity().GetOpacities(opacities, options, scale, reps);
-  std::printf("# \"%s\": %zu entries, options %u, %s, %d repetition%s; entry, %s, opacity 0..%d\n",
-              g.Name().c_str(), n, options, swap ? "blue/red swapped" : "colour values", reps,
-              reps == 1 ? "" : "s", wide ? "16-bit words (word 0 last)" : "value in hex", scale);
+  std::printf(
+      "# \"%s\": %zu entries, options %u, %s, %d repetition%s; entry, %s, opacity 0..%d\n", g.Name().c_str(),
+      n, options, swap ? "blue/red swapped" : "colour values", reps, reps == 1 ? "" : "s",
+      wide ? "16-bit words (word 0 last)" : (swap ? "value in hex RRGGBB" : "value in hex BBGGRR"), scale);
   for (size_t i = 0; i < n; ++i) {
     if (wide)
       std::printf("%zu %012" PRIX64 " %d\n", i, colors64[i], opacities[i]);

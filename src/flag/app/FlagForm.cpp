@@ -1,8 +1,5 @@
 #include "flag/app/FlagForm.h"
 
-#include "common/file_access.h"
-#include "flag/app/IniSettings.h"
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,22 +24,34 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
-#include "shell/widgets/ColorChoice.h"
+#include "common/file_access.h"
+#include "common/paths.h"
+#include "common/version.h"
+#include "flag/app/IniSettings.h"
 #include "flag/app/PreviewForm.h"
 #include "flag/app/ShowForm.h"
 #include "flag/app/TextForm.h"
 #include "flag/default_image.h"
 #include "flag/flag_picture.h"
 #include "flag/gif_export.h"
+#include "image/filenames.h"
+#include "shell/core/settingsbase.h"
+#include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "shell/widgets/PictureFileDialog.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/UserFolders.h"
+#include "shell/widgets/WindowKinds.h"
+#include "shell/widgets/WindowPlacement.h"
 
-const char* const kWimplixVersion = "Version 1.05 - 11 Dec 1999";
+const char* const kWimplixVersion = "Version " TESSLY_VERSION;
 
-// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix".
+// ~/.config/Tarnim/Wimplix.ini, where QSettings keeps a user's "Tarnim" "Wimplix"
+// (in portable mode, the settings folder beside the program).
 QString WimplixSettingsPath(const QString& name) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarnim/" + name + ".ini";
+  return UserConfigFolder() + "/Tarnim/" + name + ".ini";
 }
 
 std::unique_ptr<QSettings> OpenWimplixSettings() { return OpenIniSettings(WimplixSettingsPath("Wimplix")); }
@@ -56,6 +65,8 @@ std::unique_ptr<QSettings> OpenWimplixInstallRecord() {
 QString WimplixLauncherPath() {
   return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/Tarnim/Wimplix.desktop";
 }
+
+bool WimplixRunsFromPackage() { return !InstalledDesktopEntry("org.tarnim.Wimplix").empty(); }
 
 namespace {
 
@@ -80,13 +91,15 @@ const SliderSetting kSliders[] = {
     {FlagRanges::GifBits, &TFlagForm::BitsNiceScrollBar},
 };
 
-// A value that is missing or not of the expected type leaves `value`.
+// A value that is missing, not a whole number or outside 32 bits leaves
+// `value` (a number past 32 bits is refused, not wrapped).
 bool ReadInt(QSettings& s, const QString& key, int& value) {
   if (!s.contains(key)) return false;
   bool ok = false;
-  const int v = s.value(key).toInt(&ok);
-  if (ok) value = v;
-  return ok;
+  const qlonglong v = s.value(key).toString().trimmed().toLongLong(&ok);
+  if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  value = int(v);
+  return true;
 }
 
 bool ReadBool(QSettings& s, const QString& key, bool& value) {
@@ -99,6 +112,21 @@ bool ReadBool(QSettings& s, const QString& key, bool& value) {
   else
     return false;
   return true;
+}
+
+// The message for a picture that cannot be read: the file, then the reason
+// (without the file name the loader may have put in front of it).
+QString OpenFailedText(const QString& fileName, QString reason) {
+  if (reason.startsWith(fileName + ": ")) reason = reason.mid(fileName.size() + 2);
+  return QString::fromStdString(OpenFailedMessage(fileName.toStdString(), reason.toStdString()));
+}
+
+// A message box with a dialog's decorations (no minimise or maximise
+// buttons), modal to parent.
+static void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, "Wimplix", text, QMessageBox::Ok, parent);
+  box.setWindowFlags(kDialogFlags);
+  box.exec();
 }
 
 // Quoting of the Exec key of a desktop entry.
@@ -122,9 +150,12 @@ TFlagForm::TFlagForm() {
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   AskOpenFileName = [this] {
-    return QFileDialog::getOpenFileName(
-        this, "Open", QString(),
-        "All supported formats (*.bmp *.jpg *.gif);;Bitmaps (*.bmp);;JPegs (*.jpg);;GIFs (*.gif)");
+    TPictureFileDialog dlg(this, "Open", QString(),
+                           QString::fromStdString(DialogFilter(kFlagOpenFilter)).split(";;"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix("bmp");
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
   };
   AskSaveFileName = [this] {
     QFileDialog dlg(this, "Save", QString(), "GIF images (*.gif)");
@@ -134,7 +165,7 @@ TFlagForm::TFlagForm() {
                                                                              : QString();
   };
   RunPreview = [this] { return preview_->exec() == QDialog::Accepted; };
-  ShowError = [this](const QString& m) { QMessageBox::critical(this, "Wimplix", m); };
+  ShowError = [this](const QString& m) { ShowMessageBox(this, QMessageBox::Critical, m); };
 
   BuildControls();
   BuildMenu();
@@ -162,7 +193,8 @@ void TFlagForm::BuildControls() {
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(4, 4, 4, 4);
   PageControl = new QTabWidget;
-  PageControl->setUsesScrollButtons(true);
+  // All six tabs in view: the window is as wide as the tab row needs.
+  PageControl->setUsesScrollButtons(false);
   outer->addWidget(PageControl);
   auto page = [this](const QString& name) {
     auto* w = new QWidget;
@@ -219,7 +251,7 @@ void TFlagForm::BuildControls() {
   DelayNiceScrollBar = Slider(gif, "Delay", FlagRanges::GifDelay, 1);
   LoopsNiceScrollBar = Slider(gif, "Loops", FlagRanges::GifLoops, 1);
   BitsNiceScrollBar = Slider(gif, "Colors", FlagRanges::GifBits, 1);
-  auto* note = new QLabel("These settings will only effect the saved gif file.");
+  auto* note = new QLabel("These settings will only affect the saved gif file.");
   note->setWordWrap(true);
   gif->addWidget(note);
   gif->addStretch();
@@ -274,6 +306,15 @@ void TFlagForm::BuildMenu() {
     const QMimeData* m = QApplication::clipboard()->mimeData();
     PasteImageAction->setEnabled(m && m->hasImage());
   });
+  // The flag window can be closed on its own; this brings it back.
+  QMenu* view = menuBar()->addMenu("&View");
+  FlagWindowAction = view->addAction("&Flag window", QKeySequence("Ctrl+F"), this, [this] {
+    if (show_) show_->setVisible(!show_->isVisible());
+    FlagWindowAction->setChecked(show_ && show_->isVisible());
+  });
+  FlagWindowAction->setCheckable(true);
+  connect(view, &QMenu::aboutToShow, this,
+          [this] { FlagWindowAction->setChecked(show_ && show_->isVisible()); });
   QMenu* about = menuBar()->addMenu("&About");
   about->addAction("&Info...", this, &TFlagForm::Info1Click);
 }
@@ -359,8 +400,7 @@ bool TFlagForm::LoadFlagPicture(const QString& fileName) {
     TDIB picture;
     std::string error;
     if (!::LoadFlagPicture(fileName.toStdString(), picture, &error)) {
-      ShowError(
-          QString::fromStdString(error.empty() ? fileName.toStdString() + " could not be opened." : error));
+      ShowError(OpenFailedText(fileName, QString::fromStdString(error)));
       return false;
     }
     sourceImage_ = picture;
@@ -381,7 +421,7 @@ void TFlagForm::ComposeSourceImage() {
 bool TFlagForm::PasteImage() {
   const QMimeData* m = QApplication::clipboard()->mimeData();
   if (!m || !m->hasImage()) {
-    QMessageBox::warning(this, "Wimplix", "Clipboard is empty!");
+    ShowMessageBox(this, QMessageBox::Warning, "Clipboard is empty!");
     return false;
   }
   const QImage image = qvariant_cast<QImage>(m->imageData());
@@ -452,6 +492,7 @@ void TFlagForm::Info1Click() {
 void TFlagForm::ShowAbout(bool modal) {
   auto* box = new QMessageBox(this);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowFlags(kDialogFlags);
   box->setWindowTitle("About Wimplix");
   box->setIconPixmap(QPixmap::fromImage(ToQImage(DefaultFlagImage())));
   box->setText(QString("<b>Wimplix</b><br>%1<br><br>Blowin' in the wind...").arg(kWimplixVersion));
@@ -486,7 +527,7 @@ int TFlagForm::FirstRunCheck() {
     }
   }
   if (due) {
-    WriteLauncher();
+    if (!RunsFromPackage()) WriteLauncher();
     // Not modal: the start goes on behind it.
     QTimer::singleShot(0, this, [this] { ShowAbout(false); });
   }
@@ -501,6 +542,11 @@ bool TFlagForm::WriteLauncher() {
       "[Desktop Entry]\nType=Application\nName=Wimplix\nComment=Animates a picture as a waving flag\n";
   entry += "Exec=" + DesktopExecQuote(exe) + "\n";
   entry += "Path=" + QCoreApplication::applicationDirPath() + "\n";
+  // The icon of an unpacked or build tree (share/icons beside share/tessly).
+  const QString data = QString::fromStdString(DataFolder());
+  const QString icon = data + "/../icons/hicolor/scalable/apps/org.tarnim.Wimplix.svg";
+  if (!data.isEmpty() && QFileInfo::exists(icon))
+    entry += "Icon=" + QFileInfo(icon).canonicalFilePath() + "\n";
   entry += "Terminal=false\nCategories=Graphics;\n";
   const QByteArray bytes = entry.toUtf8();
   std::string why;
@@ -516,7 +562,7 @@ void TFlagForm::InitAnimator() {
   model_.PinCountdown = 0;
   adjustSize();
   setFixedSize(size());
-  show_->move(frameGeometry().right() + 1, frameGeometry().top());
+  PlaceAtFirstStart();
   LoadFlagSettings();
   model_.BuildLightTable();
   model_.ResetFrames();
@@ -529,15 +575,24 @@ void TFlagForm::InitAnimator() {
   timer_->start();
 }
 
+// The flag window beside the control window (its top at the control
+// window's top, its left at the control window's right edge), the pair
+// centred in the work area.
+void TFlagForm::PlaceAtFirstStart() {
+  const QRect area = WorkAreaAt(OuterFrame(this));
+  const QSize control = OuterFrame(this).size(), flag = OuterFrame(show_).size();
+  const int width = control.width() + flag.width(), height = std::max(control.height(), flag.height());
+  const QPoint at(area.left() + std::max(0, (area.width() - width) / 2),
+                  area.top() + std::max(0, (area.height() - height) / 2));
+  MoveFrameTo(this, at);
+  MoveFrameTo(show_, QPoint(at.x() + control.width(), at.y()));
+}
+
+// Inside the work area with the title bar reachable; the flag window's
+// size is bounded by its drawing-area limits already.
 void TFlagForm::KeepOnScreen(QWidget* w) {
-  const QScreen* scr = w->screen() ? w->screen() : QApplication::primaryScreen();
-  if (!scr) return;
-  const QRect area = scr->geometry();
-  QRect f = w->frameGeometry();
-  int x = f.left(), y = f.top();
-  if (f.right() > area.right()) x = area.right() - f.width() + 1;
-  if (f.bottom() > area.bottom()) y = area.bottom() - f.height() + 1;
-  w->move(std::max(0, x), std::max(0, y));
+  const QRect frame = OuterFrame(w);
+  MoveFrameTo(w, ToQRect(KeepInWorkArea(ToTRect(frame), ToTRect(WorkAreaAt(frame)))).topLeft());
 }
 
 void TFlagForm::LoadFlagSettings() {
@@ -594,8 +649,7 @@ void TFlagForm::LoadFlagSettings() {
     ReadInt(*s, "ControlPanelX", x);
     ReadInt(*s, "ControlPanelY", y);
     move(x, y);
-    QRect g = show_->geometry();
-    int px = g.x(), py = g.y(), pw = g.width(), ph = g.height();
+    int px = show_->x(), py = show_->y(), pw = show_->width(), ph = show_->height();
     ReadInt(*s, "PreviewX", px);
     ReadInt(*s, "PreviewY", py);
     ReadInt(*s, "PreviewW", pw);
@@ -633,11 +687,12 @@ void TFlagForm::SaveFlagSettings() {
   s->beginGroup("Forms");
   s->setValue("ControlPanelX", pos().x());
   s->setValue("ControlPanelY", pos().y());
-  const QRect g = show_->geometry();
-  s->setValue("PreviewX", g.x());
-  s->setValue("PreviewY", g.y());
-  s->setValue("PreviewW", g.width());
-  s->setValue("PreviewH", g.height());
+  // Left and top of the frame, width and height of the client area: the
+  // way they are applied at start, so they round-trip exactly.
+  s->setValue("PreviewX", show_->x());
+  s->setValue("PreviewY", show_->y());
+  s->setValue("PreviewW", show_->width());
+  s->setValue("PreviewH", show_->height());
   s->endGroup();
   s->sync();
 }
@@ -647,6 +702,7 @@ void TFlagForm::closeEvent(QCloseEvent* e) {
   timer_->stop();
   show_->close();
   e->accept();
+  emit Closed();
 }
 
 void TFlagForm::moveEvent(QMoveEvent* e) {

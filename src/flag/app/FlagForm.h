@@ -27,7 +27,11 @@ struct TGifImage;
 std::unique_ptr<QSettings> OpenWimplixSettings();       // the user's settings
 std::unique_ptr<QSettings> OpenWimplixInstallRecord();  // the install record
 QString WimplixLauncherPath();                          // the .desktop launcher
-extern const char* const kWimplixVersion;               // "Version 1.05 - 11 Dec 1999"
+// True when an installation's desktop entry lies beside the executable
+// (P/share/applications for P/bin): the package's entry serves, so the
+// first start writes no launcher of its own.
+bool WimplixRunsFromPackage();
+extern const char* const kWimplixVersion;               // "Version " and the build's version
 
 class TFlagForm : public QMainWindow {
   Q_OBJECT
@@ -64,6 +68,7 @@ class TFlagForm : public QMainWindow {
   std::function<QString()> AskSaveFileName;
   std::function<bool()> RunPreview;
   std::function<void(const QString&)> ShowError;
+  std::function<bool()> RunsFromPackage = WimplixRunsFromPackage;
 
   // Controls, named as the window's parts.
   QTabWidget* PageControl;
@@ -88,6 +93,11 @@ class TFlagForm : public QMainWindow {
   QToolButton* LeftSpeedButton;
   QToolButton* RightSpeedButton;
   QAction* PasteImageAction;
+  QAction* FlagWindowAction;  // View > Flag window: shows or hides it
+
+ signals:
+  // The control window closed (the settings are written): the program ends.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -104,6 +114,7 @@ class TFlagForm : public QMainWindow {
   void Text1Click();
   void Info1Click();
   void ShowAbout(bool modal);
+  void PlaceAtFirstStart();
   void KeepOnScreen(QWidget* w);
   // Writes the built GIF with the hourglass and "Saving file" showing.
   bool WriteGif(const TGifImage& gif, const QString& name);

@@ -13,6 +13,7 @@
 #include "flag/app/FilmDisplay.h"
 #include "flag/gif_export.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
 
 QString GifSummary(int width, int height, int bits, int frames) {
   return QString("%1 x %2 pixels x %3 colors x %4 frames").arg(width).arg(height).arg(1 << bits).arg(frames);
@@ -20,7 +21,7 @@ QString GifSummary(int width, int height, int bits, int frames) {
 
 TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("GIF Preview");
-  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(kDialogFlags);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -53,7 +54,8 @@ TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent) {
   PreviewStatusBar = new QStatusBar;
   PreviewStatusBar->setSizeGripEnabled(false);
   StatusPanel = new QLabel;
-  StatusPanel->setFixedWidth(200);
+  // At least 200 pixels, and as wide as the summary needs.
+  StatusPanel->setMinimumWidth(200);
   PreviewStatusBar->addWidget(StatusPanel);
   outer->addWidget(PreviewStatusBar);
   resize(425, 274);

@@ -53,7 +53,8 @@ void TFlagPaintBox::paintEvent(QPaintEvent*) {
 void TFlagPaintBox::mousePressEvent(QMouseEvent* e) { emit Pressed(e->position().toPoint()); }
 
 TShowForm::TShowForm(TFlagModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model) {
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      model_(model) {
   setWindowTitle("Flag");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +64,11 @@ TShowForm::TShowForm(TFlagModel& model, QWidget* parent)
   FlagStatusBar->setSizeGripEnabled(true);
   layout->addWidget(FlagPaintBox, 1);
   layout->addWidget(FlagStatusBar);
+  // The drawing area stays within its limits: the window's limits are
+  // those plus what is not drawing area (the status bar).
+  const QSize extra(0, FlagStatusBar->sizeHint().height());
+  setMinimumSize(QSize(kMinDisplayWidth, kMinDisplayHeight) + extra);
+  setMaximumSize(QSize(kMaxDisplayWidth, kMaxDisplayHeight) + extra);
   resize(158, 143);
   connect(FlagPaintBox, &TFlagPaintBox::Pressed, this, &TShowForm::FlagPaintBoxMouseDown);
 }

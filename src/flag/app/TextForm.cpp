@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,10 +13,42 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowKinds.h"
+
+QStringList ScreenFontFamilies() {
+  QStringList families;
+  for (QString family : QFontDatabase::families()) {
+    if (QFontDatabase::isPrivateFamily(family)) continue;
+    // Families that several foundries provide come as "Name [Foundry]".
+    const qsizetype bracket = family.indexOf(QStringLiteral(" ["));
+    if (bracket > 0 && family.endsWith(QLatin1Char(']'))) family.truncate(bracket);
+    if (!families.contains(family)) families << family;
+  }
+  return families;
+}
+
+QString FontSubstitute(const QString& family, const QStringList& families) {
+  if (families.contains(family)) return family;
+  // Metric-compatible families first, so a text keeps its layout.
+  static const std::pair<const char*, std::vector<const char*>> kCompatible[] = {
+      {"Arial", {"Liberation Sans", "Arimo"}},
+      {"Helvetica", {"Liberation Sans", "Arimo"}},
+      {"Times New Roman", {"Liberation Serif", "Tinos"}},
+      {"Courier New", {"Liberation Mono", "Cousine"}},
+  };
+  for (const auto& [name, substitutes] : kCompatible)
+    if (family.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+      for (const char* s : substitutes)
+        if (families.contains(QLatin1String(s))) return QLatin1String(s);
+  const QString matched = QFontInfo(QFont(family)).family();
+  return families.contains(matched) ? matched : QString();
+}
 
 TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Text");
@@ -24,8 +57,9 @@ TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   auto* fontBox = new QGroupBox("Font");
   auto* fontLayout = new QVBoxLayout(fontBox);
   FontListBox = new QListWidget;
-  FontListBox->addItems(QFontDatabase::families());
+  FontListBox->addItems(ScreenFontFamilies());
   if (FontListBox->count() > 0) FontListBox->setCurrentRow(0);
+  SelectStoredFont(storedFont_);
   fontLayout->addWidget(FontListBox);
   FontColorChoice = new TColorChoice("Color");
   fontLayout->addWidget(FontColorChoice);
@@ -61,7 +95,7 @@ TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   AngleNiceScrollBar = new TNiceScrollBar;
   AngleNiceScrollBar->Setup(QString("Angle: <pos>") + QChar(0xB0), 0, 360, 1, 0);
   ShaddowNiceScrollBar = new TNiceScrollBar;
-  ShaddowNiceScrollBar->Setup("Shaddow depth: <pos>%", 0, 100, 5, 25);
+  ShaddowNiceScrollBar->Setup("Shadow depth: <pos>%", 0, 100, 5, 25);
   optLayout->addWidget(AngleNiceScrollBar, 1, 0);
   optLayout->addWidget(ShaddowNiceScrollBar, 1, 1);
   grid->addWidget(optBox, 1, 1);
@@ -87,6 +121,7 @@ TTextForm::TTextForm(QWidget* parent) : QDialog(parent) {
   connect(AlignHRadioGroup, &QButtonGroup::idClicked, this, refresh);
   connect(AlignVRadioGroup, &QButtonGroup::idClicked, this, refresh);
   connect(TextMemo, &QPlainTextEdit::textChanged, this, refresh);
+  MakeFixedDialog(this);
 }
 
 TTextSettings TTextForm::Settings() const {
@@ -116,8 +151,11 @@ void TTextForm::SetSettings(const TTextSettings& s) {
 
 void TTextForm::SelectStoredFont(const QString& name) {
   storedFont_ = name;
-  const auto found = FontListBox->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (!found.isEmpty()) FontListBox->setCurrentItem(found.first());
+  QStringList families;
+  for (int i = 0; i < FontListBox->count(); ++i) families << FontListBox->item(i)->text();
+  const QString shown = FontSubstitute(name, families);
+  const auto found = FontListBox->findItems(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (!shown.isEmpty() && !found.isEmpty()) FontListBox->setCurrentItem(found.first());
 }
 
 void TTextForm::UpdateTextPreview() {

@@ -16,6 +16,14 @@ class QButtonGroup;
 class TNiceScrollBar;
 class TColorChoice;
 
+// The families of the screen fonts as users know them: each once, without
+// the foundry that tells apart families of the same name ("Name [Foundry]").
+QStringList ScreenFontFamilies();
+// The family to show for a stored one: itself when installed, else a
+// metric-compatible substitute (Arial: Liberation Sans or Arimo...), else
+// the family the font system picks for it when listed; empty when none.
+QString FontSubstitute(const QString& family, const QStringList& families);
+
 class TTextForm : public QDialog {
   Q_OBJECT
  public:
@@ -23,8 +31,8 @@ class TTextForm : public QDialog {
 
   TTextSettings Settings() const;
   void SetSettings(const TTextSettings& s);  // selects the stored font when listed
-  // Selects the first list entry equal to name exactly; otherwise the
-  // first font stays selected.
+  // Selects the list entry equal to name exactly, or its substitute
+  // (FontSubstitute); otherwise the selection stays.
   void SelectStoredFont(const QString& name);
   void UpdateTextPreview();
   const TDIB& PreviewImage() const { return preview_; }

@@ -43,7 +43,9 @@ TApplicationSettings::TApplicationSettings() {
 }
 
 void RegisterTesslyWindows(TApplicationSettings& settings) {
-  settings.RegisterWindow("main", woState | woSize | woWorkArea);
+  // The main window's size is its client area: the frame around it is only
+  // known once the window manager has drawn it, after the size is applied.
+  settings.RegisterWindow("main", woClientSize | woState | woSize | woWorkArea);
   settings.RegisterWindow("image", woWorkArea);
   settings.RegisterWindow("tools", woWorkArea);
 }

@@ -71,7 +71,8 @@ class TApplicationSettings : public TTarnimTypicalApplicationSettings {
   TTarnimWindowSettings* WindowEntry(std::string_view name) { return Window.Find(name); }
 };
 
-// Registers "main" (state, size, work area), "image" and "tools" (work area).
+// Registers "main" (client size, state, size, work area), "image" and
+// "tools" (work area).
 void RegisterTesslyWindows(TApplicationSettings& settings);
 
 // The program's settings root, set up at start-up (step "settings") and kept

@@ -8,8 +8,8 @@
 //   8   4  header size 130      end  4  "LOVE"
 //  12  22  zero
 //
-// No tool of this program has a settings object, so the facility exists
-// without being offered in the menus.
+// The seam cut is the tool with a settings object; File > Tool settings
+// opens and saves its files.
 #include <array>
 #include <istream>
 #include <ostream>
@@ -58,7 +58,7 @@ std::string ToolSettingsHeaderBytes(int number, const std::string& name);
 // header, another magic or a number above 15.
 TToolSettingsHeader ReadToolSettingsHeader(std::istream& s);
 
-// Settings objects by number; empty in this program.
+// Settings objects by number; a tool with one fills its slot.
 using TToolSettingsTable = std::array<TToolSettingsObject*, kToolSettingsObjects>;
 
 // Writes header, data and "LOVE" to fileName, replacing an existing file

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 
 #include "gradients/gradient_files.h"
 #include "shell/DialogForm.h"
+#include "shell/widgets/CustomColors.h"
 
 TTarnimColorGradientLibrary& ColorGradientLibrary() {
   static const std::unique_ptr<TTarnimColorGradientLibrary> library = [] {
@@ -157,9 +157,17 @@ bool SaveGradientFile(TTarnimCustomColorGradient& gradient, QWidget* parent) {
   }
 }
 
+bool IsGradientFile(const QString& fileName) {
+  // Only regular files are peeked at: reading a FIFO would block.
+  QFile file(fileName);
+  if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray magic = file.read(4);
+  return magic == "VQDD" || magic == "VQDC" || magic == "VQD1";
+}
+
 bool ChooseGradientColor(TColor& color, QWidget* parent) {
-  const QColor c = QColorDialog::getColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)),
-                                          parent, QStringLiteral("Color"));
+  const QColor c = ChooseColor(QColor(GetRValue(color), GetGValue(color), GetBValue(color)), parent,
+                               QStringLiteral("Color"));
   if (!c.isValid()) return false;
   color = RGB(c.red(), c.green(), c.blue());
   return true;

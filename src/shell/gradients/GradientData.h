@@ -49,6 +49,9 @@ QString GradientSaveFileName(QWidget* parent, const QString& caption, const QStr
 // the user picks one. False when cancelled or failed (with a message).
 bool OpenGradientFile(TTarnimCustomColorGradient& target, QWidget* parent);
 bool SaveGradientFile(TTarnimCustomColorGradient& gradient, QWidget* parent);
+// True for a regular file that starts like a gradient file ("VQDD", "VQDC"
+// or "VQD1"), whatever its name.
+bool IsGradientFile(const QString& fileName);
 
 // Every colour choice of the gradient windows goes through here.
 bool ChooseGradientColor(TColor& color, QWidget* parent);

@@ -4,16 +4,19 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -41,6 +44,11 @@ void SetValue(QSpinBox* s, int v) {
   const QSignalBlocker block(s);
   s->setValue(v);
 }
+
+// Hue, saturation and brightness run 0..65536 in the model; the editor shows
+// degrees and percent.
+int ToScale(int v, int scale) { return int((int64_t(v) * scale + 32768) / 65536); }
+int FromScale(int v, int scale) { return int((int64_t(v) * 65536 + scale / 2) / scale); }
 
 // A row of the key operations of one list.
 QWidget* KeyOperations(QWidget* parent, const std::function<TTarnimGradientKeyList&()>& keys) {
@@ -194,11 +202,81 @@ QWidget* TGradientEditorForm::BuildColorPanel() {
   g->addWidget(ColorNoiseFrequencySpinBox, 1, 3);
   g->addWidget(label("Roughness:"), 1, 4);
   g->addWidget(ColorRoughnessSpinBox, 1, 5);
-  g->addWidget(label("Seed:"), 2, 0);
-  g->addWidget(ColorRandomKeySpinBox, 2, 1);
-  g->addWidget(KeyOperations(box, [this]() -> TTarnimGradientKeyList& { return work_.Color().Keys(); }), 3, 0,
-               1, 6);
+  // The seed sits on the first line of the noise ranges beside it.
+  QLabel* seed = label("Seed:");
+  seed->setFixedHeight(ColorRandomKeySpinBox->sizeHint().height());
+  g->addWidget(seed, 2, 0, Qt::AlignTop);
+  g->addWidget(ColorRandomKeySpinBox, 2, 1, Qt::AlignTop);
+  g->addWidget(BuildNoiseRanges(box), 2, 2, 1, 4);
+  QWidget* ops = KeyOperations(box, [this]() -> TTarnimGradientKeyList& { return work_.Color().Keys(); });
+  SetComponentButton = new QPushButton(QStringLiteral("Set"), ops);
+  SetComponentButton->setObjectName(QStringLiteral("SetComponentButton"));
+  SetComponentButton->setAutoDefault(false);
+  auto* menu = new QMenu(SetComponentButton);
+  const char* const components[] = {"Hue", "Saturation", "Brightness", "Red", "Green", "Blue"};
+  for (int i = 0; i < 6; ++i)
+    menu->addAction(QString::fromLatin1(components[i]), this, [this, i] {
+      const auto* key = static_cast<const TTarnimColorKey*>(ColorKeyBar->Selected());
+      TColor x = key ? ResolveGradientColor(key->Color()) : 0;
+      if (ChooseGradientColor(x, this)) work_.Color().Keys().SetKeyComponent(x, i);
+    });
+  SetComponentButton->setMenu(menu);
+  static_cast<QHBoxLayout*>(ops->layout())->insertWidget(5, SetComponentButton);
+  g->addWidget(ops, 3, 0, 1, 6);
   return box;
+}
+
+QWidget* TGradientEditorForm::BuildNoiseRanges(QWidget* parent) {
+  auto& n = work_.Color().Noise();
+  auto* stack = new QStackedWidget(parent);
+  auto page = [stack](const char* name) {
+    auto* w = new QWidget(stack);
+    w->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(w);
+    return std::pair{w, grid};
+  };
+  auto row = [](QGridLayout* grid, int r, const char* caption, QSpinBox* a, const char* between,
+                QSpinBox* b) {
+    QWidget* w = grid->parentWidget();
+    grid->addWidget(new QLabel(QString::fromLatin1(caption), w), r, 0);
+    grid->addWidget(a, r, 1);
+    grid->addWidget(new QLabel(QString::fromLatin1(between), w), r, 2, Qt::AlignCenter);
+    grid->addWidget(b, r, 3);
+  };
+  auto [rgb, rgbGrid] = page("RgbNoisePanel");
+  RedMinSpinBox = Spin(rgb, "RedMinSpinBox", 0, 255, [&n](int v) { n.SetRedMin(v); });
+  RedMaxSpinBox = Spin(rgb, "RedMaxSpinBox", 0, 255, [&n](int v) { n.SetRedMax(v); });
+  GreenMinSpinBox = Spin(rgb, "GreenMinSpinBox", 0, 255, [&n](int v) { n.SetGreenMin(v); });
+  GreenMaxSpinBox = Spin(rgb, "GreenMaxSpinBox", 0, 255, [&n](int v) { n.SetGreenMax(v); });
+  BlueMinSpinBox = Spin(rgb, "BlueMinSpinBox", 0, 255, [&n](int v) { n.SetBlueMin(v); });
+  BlueMaxSpinBox = Spin(rgb, "BlueMaxSpinBox", 0, 255, [&n](int v) { n.SetBlueMax(v); });
+  row(rgbGrid, 0, "Noise red:", RedMinSpinBox, "to", RedMaxSpinBox);
+  row(rgbGrid, 1, "Noise green:", GreenMinSpinBox, "to", GreenMaxSpinBox);
+  row(rgbGrid, 2, "Noise blue:", BlueMinSpinBox, "to", BlueMaxSpinBox);
+  auto [hsb, hsbGrid] = page("HsbNoisePanel");
+  HueAvgSpinBox = Spin(hsb, "HueAvgSpinBox", 0, 359, [&n](int v) { n.SetHueAvg(FromScale(v, 360)); });
+  HueAvgSpinBox->setWrapping(true);
+  HueAvgSpinBox->setSuffix(QStringLiteral("\u00b0"));
+  HueRangeSpinBox = Spin(hsb, "HueRangeSpinBox", 0, 360, [&n](int v) { n.SetHueRange(FromScale(v, 360)); });
+  HueRangeSpinBox->setSuffix(QStringLiteral("\u00b0"));
+  SaturationMinSpinBox =
+      Spin(hsb, "SaturationMinSpinBox", 0, 100, [&n](int v) { n.SetSaturationMin(FromScale(v, 100)); });
+  SaturationMaxSpinBox =
+      Spin(hsb, "SaturationMaxSpinBox", 0, 100, [&n](int v) { n.SetSaturationMax(FromScale(v, 100)); });
+  BrightnessMinSpinBox =
+      Spin(hsb, "BrightnessMinSpinBox", 0, 100, [&n](int v) { n.SetBrightnessMin(FromScale(v, 100)); });
+  BrightnessMaxSpinBox =
+      Spin(hsb, "BrightnessMaxSpinBox", 0, 100, [&n](int v) { n.SetBrightnessMax(FromScale(v, 100)); });
+  for (QSpinBox* s : {SaturationMinSpinBox, SaturationMaxSpinBox, BrightnessMinSpinBox, BrightnessMaxSpinBox})
+    s->setSuffix(QStringLiteral("%"));
+  row(hsbGrid, 0, "Noise hue:", HueAvgSpinBox, "width", HueRangeSpinBox);
+  row(hsbGrid, 1, "Saturation:", SaturationMinSpinBox, "to", SaturationMaxSpinBox);
+  row(hsbGrid, 2, "Brightness:", BrightnessMinSpinBox, "to", BrightnessMaxSpinBox);
+  RgbNoisePanel = rgb;
+  HsbNoisePanel = hsb;
+  return stack;
 }
 
 QWidget* TGradientEditorForm::BuildOpacityPanel() {
@@ -329,6 +407,24 @@ void TGradientEditorForm::ShowGradient() {
   SetValue(ColorNoiseFrequencySpinBox, c.Noise().Frequency());
   SetValue(ColorRoughnessSpinBox, c.Noise().Roughness());
   SetValue(ColorRandomKeySpinBox, c.Noise().RandomKey());
+  const TTarnimColorGradientColorNoise& cn = c.Noise();
+  const std::pair<QSpinBox*, int> ranges[] = {
+      {RedMinSpinBox, cn.RedMin()},
+      {RedMaxSpinBox, cn.RedMax()},
+      {GreenMinSpinBox, cn.GreenMin()},
+      {GreenMaxSpinBox, cn.GreenMax()},
+      {BlueMinSpinBox, cn.BlueMin()},
+      {BlueMaxSpinBox, cn.BlueMax()},
+      {HueAvgSpinBox, ToScale(cn.HueAvg(), 360) % 360},
+      {HueRangeSpinBox, ToScale(cn.HueRange(), 360)},
+      {SaturationMinSpinBox, ToScale(cn.SaturationMin(), 100)},
+      {SaturationMaxSpinBox, ToScale(cn.SaturationMax(), 100)},
+      {BrightnessMinSpinBox, ToScale(cn.BrightnessMin(), 100)},
+      {BrightnessMaxSpinBox, ToScale(cn.BrightnessMax(), 100)},
+  };
+  for (const auto& [spin, value] : ranges) SetValue(spin, value);
+  static_cast<QStackedWidget*>(RgbNoisePanel->parentWidget())
+      ->setCurrentWidget(c.Mode() == tgmHSB ? HsbNoisePanel : RgbNoisePanel);
   SetValue(OpacityFrequencySpinBox, o.Frequency());
   SetValue(OpacitySmoothnessSpinBox, o.Smoothness());
   SetValue(OpacityStrengthSpinBox, o.Noise().Strength());
@@ -391,13 +487,48 @@ bool TGradientEditorForm::Execute(TTarnimCustomColorGradient& gradient, QWidget*
   return true;
 }
 
-void ShowColorGradientsDialog(QWidget* parent) {
-  // Lives as long as the program: the next opening shows the last edit.
+namespace {
+
+// The gradient of the main window's "Color gradients..." entry. Lives as
+// long as the program: the next opening shows the last edit.
+TTarnimColorGradient& SessionGradient() {
   static TTarnimColorGradient* session = [] {
     auto* g = new TTarnimColorGradient({RGB(0, 0, 0), RGB(255, 255, 255)});
     if (const TTarnimColorGradientListItem* first = ColorGradientLibrary().Items(0))
       if (const TTarnimColorGradientItem* item = first->Items().Items(0)) g->Assign(item->Gradient());
     return g;
   }();
-  TGradientEditorForm::Execute(*session, parent, &ColorGradientLibrary());
+  return *session;
+}
+
+}  // namespace
+
+void ShowColorGradientsDialog(QWidget* parent) {
+  TGradientEditorForm::Execute(SessionGradient(), parent, &ColorGradientLibrary());
+}
+
+bool OpenColorGradientFile(const QString& fileName, QWidget* parent) {
+  TTarnimColorGradientLibrary& library = ColorGradientLibrary();
+  const std::string name = FileBytes(fileName);
+  int group = 0;
+  TTarnimColorGradient gradient;
+  try {
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly) && file.read(4) == "VQDC") {
+      TTarnimColorGradientListItem* g = nullptr;
+      for (int i = 0; i < library.Count() && !g; ++i)
+        if (library.Items(i)->FileName == name) g = library.Items(i);
+      if (!g) g = library.AddFile(name);
+      group = library.IndexOf(g);
+      if (const TTarnimColorGradientItem* first = g->Items().Items(0)) gradient.Assign(first->Gradient());
+    } else {
+      gradient.LoadFromFile(name);
+    }
+  } catch (const ETarnimGradientError& e) {
+    ShowMessage(QString::fromLocal8Bit(e.what()));
+    return false;
+  }
+  SessionGradient().Assign(gradient);
+  TGradientEditorForm::Execute(SessionGradient(), parent, &library, group);
+  return true;
 }

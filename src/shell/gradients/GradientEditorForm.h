@@ -52,6 +52,17 @@ class TGradientEditorForm : public QDialog {
   QComboBox* ModeComboBox;
   QSpinBox *ColorFrequencySpinBox, *ColorSmoothnessSpinBox, *ColorStrengthSpinBox,
       *ColorNoiseFrequencySpinBox, *ColorRoughnessSpinBox, *ColorRandomKeySpinBox;
+  // The colours the noise reaches: channel ranges 0..255 in RGB mode; in HSB
+  // mode the hue (centre and width in degrees) and saturation and brightness
+  // in percent. Only the ranges of the current mode are shown.
+  QWidget *RgbNoisePanel, *HsbNoisePanel;
+  QSpinBox *RedMinSpinBox, *RedMaxSpinBox, *GreenMinSpinBox, *GreenMaxSpinBox, *BlueMinSpinBox,
+      *BlueMaxSpinBox;
+  QSpinBox *HueAvgSpinBox, *HueRangeSpinBox, *SaturationMinSpinBox, *SaturationMaxSpinBox,
+      *BrightnessMinSpinBox, *BrightnessMaxSpinBox;
+  // "Set": the hue, saturation, brightness, red, green or blue of every
+  // colour key from a chosen colour.
+  QPushButton* SetComponentButton;
   QSpinBox *OpacityFrequencySpinBox, *OpacitySmoothnessSpinBox, *OpacityStrengthSpinBox,
       *OpacityNoiseFrequencySpinBox, *OpacityRoughnessSpinBox, *OpacityRandomKeySpinBox, *OpacityMinSpinBox,
       *OpacityMaxSpinBox;
@@ -69,6 +80,7 @@ class TGradientEditorForm : public QDialog {
   void ShowGradient();
   QWidget* BuildKeyPanel();
   QWidget* BuildColorPanel();
+  QWidget* BuildNoiseRanges(QWidget* parent);
   QWidget* BuildOpacityPanel();
   QWidget* BuildButtons();
 
@@ -79,3 +91,8 @@ class TGradientEditorForm : public QDialog {
 // The gradient the main window's "Color gradients..." entry edits, kept for
 // the whole session; opens the dialog on it with the program's library.
 void ShowColorGradientsDialog(QWidget* parent);
+// Opens a gradient file handed over from outside (command line, drop, Open)
+// in that dialog: a collection joins the library as a group (unless it is
+// one already) and its first gradient is edited; a single gradient is
+// edited as it is. False, with a message, when the file cannot be read.
+bool OpenColorGradientFile(const QString& fileName, QWidget* parent);

@@ -1,9 +1,10 @@
 #include "shell/widgets/ColorChoice.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include "shell/widgets/CustomColors.h"
 
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
@@ -29,7 +30,7 @@ TColorChoice::TColorChoice(const QString& caption, QWidget* parent) : QWidget(pa
   current_->setFixedSize(34, 34);
   current_->setToolTip(tr("Click to choose any colour"));
   connect(current_, &QPushButton::clicked, this, [this] {
-    QColor c = QColorDialog::getColor(ToQColor(color_), this);
+    QColor c = ChooseColor(ToQColor(color_), this);
     if (c.isValid()) SetColor(FromQColor(c));
   });
   grid->addWidget(current_, 1, 4, 2, 1);

@@ -29,7 +29,8 @@ void TStatPaintBox::paintEvent(QPaintEvent*) {
   }
 }
 
-TStatisticsForm::TStatisticsForm(QWidget* parent) : QDialog(parent) {
+TStatisticsForm::TStatisticsForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Statistics"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);

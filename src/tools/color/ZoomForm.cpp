@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -203,11 +202,3 @@ void TZoomForm::LockXYCheckBoxClick() {
 }
 
 void TZoomForm::ZoomRadioGroupClick() { Calculate(); }
-
-// Escape cancels, as the Cancel button does.
-void TZoomForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
-    OKSpeedButtonClick(kToolCancelTag);
-  else
-    TSmartToolForm::keyPressEvent(e);
-}

@@ -24,9 +24,6 @@ class TZoomForm : public TSmartToolForm {
   QToolButton* SizeConstraintCheckBox;
   QButtonGroup* ZoomRadioGroup;
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
   void XPixelsIntegerEditChange();
   void YPixelsIntegerEditChange();

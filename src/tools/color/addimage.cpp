@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/parallel.h"
+#include "tools/color/result.h"
 
 namespace {
 
@@ -16,9 +17,19 @@ int Wrap(int64_t v, int n) {
   return int(r < 0 ? r + n : r);
 }
 
+// Division by the fuzziness f (1..768) as a multiplication: q = n * m >> 32
+// with m = ceil(2^32 / f) equals n / f truncated for every n up to
+// 768 x 255, since n (m f - 2^32) < 2^32 there.
+struct TDivider {
+  uint64_t M = 0;
+  explicit TDivider(int f) : M(f > 0 ? ((uint64_t(1) << 32) + uint64_t(f) - 1) / uint64_t(f) : 0) {}
+  int operator()(int n) const { return int((uint64_t(n) * M) >> 32); }
+};
+
 // One row of DrawColorKeyed: n pixels of add onto target.
 void KeyedRow(const uint8_t* a, uint8_t* d, int n, int kb, int kg, int kr, int t, int f) {
   const int tf = t + f;
+  const TDivider div(f);
   for (int i = 0; i < n; ++i, a += 3, d += 3) {
     const int dist = std::abs(a[0] - kb) + std::abs(a[1] - kg) + std::abs(a[2] - kr);
     if (dist >= tf) {
@@ -27,10 +38,14 @@ void KeyedRow(const uint8_t* a, uint8_t* d, int n, int kb, int kg, int kr, int t
       // Only reachable with f > 0: the add pixel's weight grows from 0 at
       // t to f at t + f.
       const int keep = tf - dist, take = dist - t;
-      for (int k = 0; k < 3; ++k) d[k] = uint8_t(keep * d[k] / f + a[k] * take / f);
+      for (int k = 0; k < 3; ++k) d[k] = uint8_t(div(keep * d[k]) + div(a[k] * take));
     }
   }
 }
+
+// Copies smaller than this (in pixels) are drawn on one thread: waking the
+// other costs more than it saves, and add image draws up to 80 of them.
+constexpr int64_t kParallelKeyedPixels = int64_t(1) << 18;
 
 }  // namespace
 
@@ -49,11 +64,15 @@ void DrawColorKeyed(TDIB& target, const TDIB& add, int x, int y, TColor key, int
   const uint8_t* addTop = add.ConstScanLine(0);
   const int stride = target.RowBytes(), addStride = add.RowBytes();
   const int kb = GetBValue(key), kg = GetGValue(key), kr = GetRValue(key);
-  ParallelRows(v0, v1, [&](int v) {
+  auto row = [&](int v) {
     const uint8_t* a = addTop - ptrdiff_t(v) * addStride + 3 * u0;
     uint8_t* d = top - ptrdiff_t(y + v) * stride + 3 * (x + u0);
     KeyedRow(a, d, u1 - u0, kb, kg, kr, t, f);
-  });
+  };
+  if (int64_t(v1 - v0) * (u1 - u0) < kParallelKeyedPixels)
+    for (int v = v0; v < v1; ++v) row(v);
+  else
+    ParallelRows(v0, v1, row);
 }
 
 std::vector<TAddPlacement> AddPlacements(const TAddImageParams& p, int width, int height) {
@@ -101,12 +120,14 @@ std::vector<TAddPlacement> AddPlacements(const TAddImageParams& p, int width, in
 void ComputeAddImage(const TDIB& source, const TDIB& add, const TAddImageParams& p, TDIB& result,
                      std::vector<TAddPlacement>* placements, const ProgressFn& progress) {
   if (progress) progress(0.0);
-  result = source;
   std::vector<TAddPlacement> list;
-  if (!add.Empty() && !source.Empty()) {
+  if (!add.Empty() && !source.Empty()) list = AddPlacements(p, source.Width(), source.Height());
+  if (list.empty()) {
+    result = source;
+  } else {
     TDIB layer = add;
     if (layer.BitCount() != 24) layer.SetBitCount(24);
-    list = AddPlacements(p, source.Width(), source.Height());
+    CopyToResult(source, result);
     const int t = KeyThreshold(p.Tolerance), f = KeyThreshold(p.Fuzziness);
     for (size_t k = 0; k < list.size(); ++k) {
       DrawColorKeyed(result, layer, list[k].X, list[k].Y, p.KeyColor, t, f);

@@ -12,26 +12,18 @@ struct MergeParams {
   int YRepeat = 1;       // copies down, 1..20
 };
 
-// result := source with merge repeated XRepeat x YRepeat times over it (as a
-// seamless tile, each copy scaled to width / XRepeat by height / YRepeat)
-// drawn by DrawBlended in p.Mode. An empty merge picture gives source
-// unchanged. Mode and repeats outside their ranges are clamped.
+// result := source with merge repeated XRepeat x YRepeat times over it
+// (ResampleWrapped: a seamless tile, each copy scaled to width / XRepeat by
+// height / YRepeat) drawn by DrawBlended in p.Mode. An empty merge picture
+// gives source unchanged. Mode and repeats outside their ranges are clamped.
 void ComputeMerge(const TDIB& source, const TDIB& merge, const MergeParams& p, TDIB& result,
                   const ProgressFn& progress = {});
-
-// Fills the whole 24-bit target from source repeated rx times across and ry
-// times down as a tile (rx, ry >= 1): an area average when the target is
-// smaller than the repeated source both ways, otherwise bilinear on the
-// repeating tile, so a seamless source gives a seamless result. Weights in
-// 1/256, sums truncated. A target under 2 pixels on a side takes source
-// index = target index x source size x repeats div target size.
-void ResampleTiled(const TDIB& source, TDIB& target, int rx, int ry, const ProgressFn& progress = {});
 
 // The weight of the current picture, 0..4096: (100 - T) * 4096 / 100.
 constexpr int FadeRecentWeight(int transparence) { return (100 - transparence) * 4096 / 100; }
 
-// result := current with every channel (a current + (4096 - a) earlier) >> 12,
-// a = FadeRecentWeight(transparence) (0..100, clamped); transparence 0 gives
-// current unchanged. false (result untouched) when earlier is empty or its
-// size differs from current's.
+// result := current with every channel (a current + (4096 - a) earlier) >> 12
+// (MixImages), a = FadeRecentWeight(transparence) (0..100, clamped);
+// transparence 0 gives current unchanged. false (result untouched) when
+// earlier is empty or its size differs from current's.
 bool ComputeFadeRecent(const TDIB& current, const TDIB& earlier, int transparence, TDIB& result);

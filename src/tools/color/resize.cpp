@@ -151,7 +151,12 @@ void AreaRow(const TAreaAxis& ax, const uint8_t* src, uint32_t* h) {
   }
 }
 
+// clang cannot multiversion templates (the fuzzing build uses clang).
+#if defined(__clang__)
+#define TESSLY_CLONES
+#else
 #define TESSLY_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 
 template <typename Acc>
 TESSLY_CLONES void AddWeighted(Acc* sum, const uint32_t* h, uint32_t w, int n) {

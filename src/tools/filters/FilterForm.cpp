@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -11,6 +9,9 @@
 #include "shell/core/settings.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "tools/filters/BlurPagesForm.h"
+#include "tools/filters/DistortPagesForm.h"
+#include "tools/filters/ReliefPagesForm.h"
+#include "tools/filters/WavePagesForm.h"
 #include "tools/filters/blurparams.h"
 
 const std::array<const char*, kFilterCount> kFilterNames = {"Blur",   "Motion", "Wave 2D", "Wave 3D",
@@ -20,26 +21,6 @@ const std::array<const char*, kFilterCount> kFilterPageCaptions = {"Blur",   "Wa
 
 namespace {
 
-// The page of a filter still to come: its caption, nothing to set, and the
-// picture as it is.
-class TPendingFilterPage : public TFilterPage {
- public:
-  TPendingFilterPage(TFilterAForm* form, int pageIndex) : TFilterPage(form, pageIndex) {
-    auto* layout = new QVBoxLayout(this);
-    auto* caption = new QLabel(QString::fromUtf8(kFilterPageCaptions[size_t(pageIndex)]), this);
-    auto* note = new QLabel(QStringLiteral("Not available in this version."), this);
-    note->setWordWrap(true);
-    layout->addWidget(caption);
-    layout->addWidget(note);
-    layout->addStretch(1);
-    setEnabled(false);
-  }
-  int Compute(const TDIB& source, TDIB& result, bool, const ProgressFn&) override {
-    result.Assign(source);
-    return 0;
-  }
-};
-
 using TFilterPageFactory = TFilterPage* (*)(TFilterAForm*);
 
 template <typename Page>
@@ -47,17 +28,12 @@ TFilterPage* Make(TFilterAForm* form) {
   return new Page(form);
 }
 
-template <int PageIndex>
-TFilterPage* Pending(TFilterAForm* form) {
-  return new TPendingFilterPage(form, PageIndex);
-}
-
 // The notebook's pages by page index: "Blur", "Wave", "Motion", "Relief",
 // "Wave3D", "Bump", "Mosaic", "Spherize". Adding a filter is one entry here
 // plus its page's files.
 constexpr std::array<TFilterPageFactory, kFilterCount> kPages = {
-    Make<TBlurPage>, Pending<1>, Make<TMotionPage>, Pending<3>,
-    Pending<4>,      Pending<5>, Pending<6>,        Pending<7>};
+    Make<TBlurPage>,   Make<TWavePage>, Make<TMotionPage>, Make<TReliefPage>,
+    Make<TWave3DPage>, Make<TBumpPage>, Make<TMosaicPage>, Make<TSpherizePage>};
 
 }  // namespace
 
@@ -75,6 +51,15 @@ void TFilterPage::WatchSlider(TNiceScrollBar* slider) {
   });
 }
 
+void TFilterPage::WatchSlider(TNiceRangeBar* slider) {
+  connect(slider, &TNiceRangeBar::Change, form_, [this] {
+    if (form_->CurrentPage() == this) form_->ChangeRefresh();
+  });
+  connect(slider, &TNiceRangeBar::Scroll, form_, [this](int code) {
+    if (form_->CurrentPage() == this) form_->ScrollRefresh(code);
+  });
+}
+
 void TFilterPage::Refresh() {
   if (form_->CurrentPage() == this) form_->UpdatePreview();
 }
@@ -84,6 +69,7 @@ void TFilterPage::Refresh() {
 TFilterAForm::TFilterAForm(TSmartToolFrame* frame, QWidget* parent)
     : TSmartToolForm(frame, toolFilter, parent) {
   setWindowTitle(QStringLiteral("Filter"));
+  RandomizeGenerators(Generators, 0, kWaveGeneratorCount - 1, ProgramRandom());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(4);
@@ -167,18 +153,14 @@ void TFilterAForm::UpdatePreview() {
   }
 }
 
+void TFilterAForm::ToolSourceChanged() {
+  for (TFilterPage* page : pages_) page->SourceChanged();
+}
+
 void TFilterAForm::showEvent(QShowEvent* e) {
   if (!shown_) {
     shown_ = true;
     for (TFilterPage* page : pages_) page->FirstShow();
   }
   TSmartToolForm::showEvent(e);
-}
-
-// Escape cancels, as the Cancel button does.
-void TFilterAForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
-    OKSpeedButtonClick(kToolCancelTag);
-  else
-    TSmartToolForm::keyPressEvent(e);
 }

@@ -5,18 +5,18 @@
 //
 // Each page is its own class derived from TFilterPage, made by one entry of
 // the page table in FilterForm.cpp (pages are in notebook order, which is
-// not the list's order: FilterPageTable maps one to the other). A page that
-// is still to come shows its caption and nothing to set, and leaves the
-// picture as it is.
+// not the list's order: FilterPageTable maps one to the other).
 #include <array>
 
 #include "common/types.h"
 #include "shell/SmartToolForm.h"
+#include "tools/filters/wave.h"
 
 class QCheckBox;
 class QComboBox;
 class QStackedWidget;
 class TFilterAForm;
+class TNiceRangeBar;
 class TNiceScrollBar;
 
 constexpr int kFilterCount = 8;
@@ -41,12 +41,15 @@ class TFilterPage : public QWidget {
   virtual int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) = 0;
   // The window is shown for the first time (pages that load something then).
   virtual void FirstShow() {}
+  // The source picture changed (pages whose ranges follow its size).
+  virtual void SourceChanged() {}
 
  protected:
   // A slider recomputes the preview under the live-preview rule: on every
   // change while the last preview was fast, else when the user ends a step
   // or a drag.
   void WatchSlider(TNiceScrollBar* slider);
+  void WatchSlider(TNiceRangeBar* slider);
   // A check box, list or button of the page recomputes at once.
   void Refresh();
 
@@ -74,13 +77,23 @@ class TFilterAForm : public TSmartToolForm {
   int SubCommand() const override { return FilterIndex() + 1; }
   void SetSubCommand(int sub) override;
 
+  void ToolSourceChanged() override;
+  // The pages' own pictures: from the Open dialog or the clipboard.
+  using TSmartToolForm::OpenPicture;
+  using TSmartToolForm::PastePicture;
+  using TSmartToolForm::ShowStatus;
+  using TSmartToolForm::Source;
+
+  // The wave pages' generators, drawn when the window is made and kept for
+  // the program's life.
+  TWaveGenerators Generators{};
+
   QComboBox* FilterComboBox;
   QCheckBox* LoopCheckBox;
   QStackedWidget* Notebook;
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void FilterComboBoxChange();

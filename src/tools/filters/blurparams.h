@@ -5,15 +5,7 @@
 
 #include "common/types.h"
 #include "image/dib.h"
-
-// A slider: command-line option name, caption template ("<pos>" stands for
-// the position), hint, range, step and default.
-struct TSliderSpec {
-  const char* Option;
-  const char* Caption;
-  const char* Hint;
-  int Min, Max, Step, Default;
-};
+#include "tools/slider_spec.h"
 
 // "Wrap around": edge handling of every filter, checked by default.
 constexpr const char* kWrapAroundCaption = "Wrap around";

@@ -5,6 +5,10 @@
 #include "common/fixed.h"
 #include "common/parallel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kParameterLimit = 65536;
@@ -41,15 +45,36 @@ void ForRows(TDIB& first, const TDIB& second, int x0, int y0, int firstBytes, in
   });
 }
 
+// n bytes: d = (t d + u s) >> 12 with t + u = 4096.
+void MixRow(uint8_t* d, const uint8_t* s, int n, int t, int u) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Byte pairs (d, s) times weight pairs (t, u), summed in 32 bits.
+  const __m128i weights = _mm_set1_epi32(int(uint32_t(t) | uint32_t(u) << 16)), zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i al = _mm_unpacklo_epi8(a, zero), ah = _mm_unpackhi_epi8(a, zero);
+    const __m128i bl = _mm_unpacklo_epi8(b, zero), bh = _mm_unpackhi_epi8(b, zero);
+    const __m128i m0 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(al, bl), weights), 12);
+    const __m128i m1 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(al, bl), weights), 12);
+    const __m128i m2 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ah, bh), weights), 12);
+    const __m128i m3 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(ah, bh), weights), 12);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_packus_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3)));
+  }
+#endif
+  for (; i < n; ++i) d[i] = uint8_t((t * d[i] + u * s[i]) >> 12);
+}
+
 }  // namespace
 
 void MixImages(TDIB& dest, const TDIB& src, int x0, int t, int y0) {
   if (dest.BitCount() != 24 || src.BitCount() != 24) return;
   t = std::clamp(t, 0, 4096);
   const int u = 4096 - t;
-  ForRows(dest, src, x0, y0, 3, 3, [t, u](uint8_t* d, const uint8_t* s, int n) {
-    for (int i = 0; i < 3 * n; ++i) d[i] = uint8_t((t * d[i] + u * s[i]) >> 12);
-  });
+  ForRows(dest, src, x0, y0, 3, 3,
+          [t, u](uint8_t* d, const uint8_t* s, int n) { MixRow(d, s, 3 * n, t, u); });
 }
 
 void AddRelief(TDIB& dest, const TDIB& relief, int x0, int shift, int y0) {

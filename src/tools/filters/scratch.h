@@ -3,24 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "image/dib.h"
-
-// A private copy of a 24-bit picture's rows (top row first, 3 * width bytes
-// each), in memory asking the system for large pages: one copy of a big
-// picture then costs a few dozen page faults instead of thousands.
-class TPictureCopy {
+// A large temporary block (contents undefined) in memory that asks the
+// system for large pages: filling a big block then costs a few dozen page
+// faults instead of thousands.
+class TLargeBuffer {
  public:
-  explicit TPictureCopy(const TDIB& picture);
-  const uint8_t* Row(int y) const { return data_.get() + size_t(y) * stride_; }
-  std::vector<uint8_t*> Rows() const;
+  explicit TLargeBuffer(size_t bytes);
+  uint8_t* Data() const { return data_.get(); }
 
  private:
   struct TFree {
     void operator()(uint8_t* p) const;
   };
   std::unique_ptr<uint8_t, TFree> data_;
-  size_t stride_ = 0;
-  int height_ = 0;
 };

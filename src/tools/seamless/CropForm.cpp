@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "shell/SmartToolForm.h"
+#include "shell/widgets/WindowKinds.h"
+#include "shell/widgets/WindowPlacement.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/crop.h"
 
@@ -38,7 +40,7 @@ class TCropImage : public QWidget {
 };
 
 TCropForm::TCropForm(TSmartToolFrame* frame, TFadeForm* fade, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), frame_(frame), fade_(fade) {
+    : QWidget(parent, kToolWindowFlags), frame_(frame), fade_(fade) {
   setWindowTitle(QStringLiteral("Crop image"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +59,7 @@ TCropForm::TCropForm(TSmartToolFrame* frame, TFadeForm* fade, QWidget* parent)
   bar->addWidget(status1_);
   layout->addWidget(bar);
   setMinimumSize(200, 150);
+  KeepTitleVisible(this);
 }
 
 QString TCropForm::StatusText(int panel) const { return panel == 0 ? status0_->text() : status1_->text(); }
@@ -92,9 +95,15 @@ void TCropForm::PlaceWindow() {
   const TPoint full =
       CropWindowSize({width(), height()}, {view.width(), view.height()},
                      {picture_.width() + 2, picture_.height() + 2}, {screen.width(), screen.height()});
-  setMaximumSize(std::max(full.X, 200), std::max(full.Y, 150));
-  resize(std::max(full.X, 200), std::max(full.Y, 150));
-  move(screen.left() + (screen.width() - width()) / 2, screen.top() + (screen.height() - height()) / 2);
+  setMaximumSize(std::max(full.X, minimumWidth()), std::max(full.Y, minimumHeight()));
+  resize(std::max(full.X, minimumWidth()), std::max(full.Y, minimumHeight()));
+  // Centred on the screen, moved aside where that keeps the Image window and
+  // the tool windows uncovered.
+  const QSize outer = OuterFrame(this).size();
+  PlaceClearOf(this,
+               QPoint(screen.left() + (screen.width() - outer.width()) / 2,
+                      screen.top() + (screen.height() - outer.height()) / 2),
+               frame_->ShownWindows());
 }
 
 void TCropForm::UpdateDisplays() {

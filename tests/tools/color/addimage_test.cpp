@@ -7,32 +7,16 @@
 #include <functional>
 #include <random>
 
+#include "../test_pictures.h"
 #include "common/parallel.h"
 #include "tools/seamless/shift.h"
 
+using test_pictures::Filled;
+using test_pictures::Noise;
+using test_pictures::Same;
+
 namespace {
-
-TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixel) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, pixel(x, y));
-  return d;
-}
-
-TDIB Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  return Filled(w, h, [&](int, int) { return TColor(rng() & 0xFFFFFF); });
-}
-
 TColor Grey(int v) { return RGB(v, v, v); }
-
-bool Same(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -63,6 +47,33 @@ TEST(DrawColorKeyed, DistanceRules) {
   }
   EXPECT_EQ(KeyThreshold(20), 153);
   EXPECT_EQ(KeyThreshold(100), 768);
+}
+
+TEST(DrawColorKeyed, MatchesThePerPixelRuleForEveryThreshold) {
+  const TDIB target = Noise(64, 24, 1), add = Noise(64, 24, 2);
+  const TColor key = RGB(90, 160, 30);
+  for (int t : {0, 1, 153, 500, 765})
+    for (int f = 0; f <= 768; f += (f < 8 || f > 760 ? 1 : 37)) {
+      TDIB drawn = target;
+      DrawColorKeyed(drawn, add, 0, 0, key, t, f);
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const TColor a = add.GetPixel(x, y), d = target.GetPixel(x, y);
+          int dist = 0;
+          for (int k = 0; k < 3; ++k) dist += std::abs(int((a >> 8 * k) & 255) - int((key >> 8 * k) & 255));
+          TColor expected = d;
+          if (dist >= t + f) {
+            expected = a;
+          } else if (dist >= t) {
+            expected = 0;
+            for (int k = 0; k < 3; ++k) {
+              const int dc = (d >> 8 * k) & 255, ac = (a >> 8 * k) & 255;
+              expected |= TColor((t + f - dist) * dc / f + ac * (dist - t) / f) << 8 * k;
+            }
+          }
+          ASSERT_EQ(drawn.GetPixel(x, y), expected) << "t " << t << " f " << f << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST(DrawColorKeyed, ClipsToTheTargetAndItsOwnTopLeftPart) {

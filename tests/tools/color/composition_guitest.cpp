@@ -11,17 +11,14 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
 
-#include "image/files.h"
-#include "image/userimage.h"
-#include "shell/MainForm.h"
-#include "shell/SmartToolForm.h"
+#include "../test_pictures.h"
+#include "../tool_window_fixture.h"
 #include "shell/SourceForm.h"
-#include "shell/core/settings.h"
 #include "shell/widgets/ColorChoice.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
@@ -33,32 +30,10 @@
 #include "tools/color/merge.h"
 #include "tools/seamless/fade.h"
 
+using test_pictures::Copy;
+using test_pictures::Filled;
+
 namespace {
-
-TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixel) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, pixel(x, y));
-  return d;
-}
-
-TDIB Pattern(int w, int h) {
-  return Filled(w, h, [](int x, int y) { return RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255); });
-}
-
-bool SamePixels(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
-TDIB Copy(const TDIB& d) {
-  TDIB c(d);
-  c.MakeUnique();
-  return c;
-}
 
 // Runs f on the next modal window once it shows; gives up after 2 seconds.
 void WhenModal(std::function<void(QWidget*)> f, int triesLeft = 200) {
@@ -89,47 +64,23 @@ void CloseWhenModal(QString* seen) {
 
 }  // namespace
 
-class CompositionTest : public ::testing::Test {
+class CompositionTest : public TToolWindowTest {
  protected:
   void SetUp() override {
-    settings_ = std::make_unique<TApplicationSettings>();
-    SetApplicationSettings(settings_.get());
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    frame_ = InstallToolFrame(form_.get());
+    TToolWindowTest::SetUp();
     add_ = qobject_cast<TAddForm*>(frame_->Tool(toolAddImage));
     merge_ = qobject_cast<TMergeForm*>(frame_->Tool(toolMerge));
     fadeAway_ = qobject_cast<TFadeAwayForm*>(frame_->Tool(toolFadeRecent));
     ASSERT_TRUE(add_ && merge_ && fadeAway_);
-    ASSERT_TRUE(dir_.isValid());
   }
-  void TearDown() override {
-    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
-    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
-    form_->SetToolFrame(nullptr);
-    form_.reset();
-    SetApplicationSettings(nullptr);
-  }
+  // Each picture in a file of its own, so a second one opens a new document.
   void Open(const TDIB& picture) {
-    const QString path = dir_.filePath(QStringLiteral("picture%1.bmp").arg(++files_));
-    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
-    ASSERT_TRUE(form_->OpenFile(path));
-  }
-  TDIB& Source() { return form_->SourceImage(); }
-  TDIB& Result() { return form_->ResultImage(); }
-  static QPushButton* Button(QWidget* tool, int tag) {
-    for (QPushButton* b : tool->findChildren<QPushButton*>())
-      if (b->property("tag").toInt() == tag) return b;
-    return nullptr;
+    TToolWindowTest::Open(picture, QStringLiteral("picture%1.bmp").arg(++files_));
   }
 
-  std::unique_ptr<TApplicationSettings> settings_;
-  std::unique_ptr<TMainForm> form_;
-  TSmartToolFrame* frame_ = nullptr;
   TAddForm* add_ = nullptr;
   TMergeForm* merge_ = nullptr;
   TFadeAwayForm* fadeAway_ = nullptr;
-  QTemporaryDir dir_;
   int files_ = 0;
 };
 
@@ -286,7 +237,9 @@ TEST_F(CompositionTest, MergeRoad) {
   EXPECT_EQ(merge_->ModeComboBox->currentIndex(), 5);
   ComputeMerge(expected, pasted, p, expected);
   EXPECT_TRUE(SamePixels(Result(), expected));
-  Button(merge_, kToolCancelTag)->click();
+  // Escape cancels.
+  QTest::keyClick(merge_, Qt::Key_Escape);
+  EXPECT_EQ(frame_->ActiveTool(), -1);
   EXPECT_EQ(form_->UndoCount(), 1);
 }
 
@@ -387,11 +340,4 @@ TEST_F(CompositionTest, SeamScoresFollowEdits) {
   EXPECT_EQ(form_->StatusText(3), "Seamless (100% / 100%)");
 }
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }

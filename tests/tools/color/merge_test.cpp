@@ -7,32 +7,17 @@
 #include <functional>
 #include <random>
 
+#include "../test_pictures.h"
 #include "common/fixed.h"
 #include "common/parallel.h"
+#include "tools/color/resize.h"
 #include "tools/color/seams.h"
 
+using test_pictures::Filled;
+using test_pictures::Noise;
+using test_pictures::Same;
+
 namespace {
-
-TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixel) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, pixel(x, y));
-  return d;
-}
-
-TDIB Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  return Filled(w, h, [&](int, int) { return TColor(rng() & 0xFFFFFF); });
-}
-
-bool Same(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
 int Channel(TColor c, int k) { return int((c >> (8 * k)) & 255); }
 
 }  // namespace
@@ -49,6 +34,25 @@ TEST(Merge, EveryModeIsDrawBlendedOfTheLayer) {
       expected.DrawBlended(second, 0, 0, mode, TransparenceToOpacity(t));
       ASSERT_TRUE(Same(result, expected)) << BlendModeNames[mode] << " at " << t << "%";
       if (t == 100) EXPECT_TRUE(Same(result, source)) << BlendModeNames[mode];
+    }
+}
+
+TEST(Merge, RepeatedLayerThenDrawBlended) {
+  const TDIB source = Noise(61, 47, 11);
+  for (const TDIB& second : {Noise(13, 9, 12), Noise(200, 150, 13)})
+    for (int r : {1, 3}) {
+      MergeParams p;
+      p.Mode = 12, p.Transparence = 20, p.XRepeat = r, p.YRepeat = r + 1;
+      TDIB layer(61, 47, 24), expected = source, one, two;
+      ResampleWrapped(second, layer, r, r + 1);
+      expected.DrawBlended(layer, 0, 0, 12, TransparenceToOpacity(20));
+      SetWorkerThreads(1);
+      ComputeMerge(source, second, p, one);
+      SetWorkerThreads(2);
+      ComputeMerge(source, second, p, two);
+      SetWorkerThreads(0);
+      EXPECT_TRUE(Same(one, expected)) << second.Width() << " x" << r;
+      EXPECT_TRUE(Same(two, expected)) << second.Width() << " x" << r;
     }
 }
 
@@ -84,90 +88,42 @@ TEST(Merge, WorkedValues) {
   EXPECT_TRUE(Same(result, source));
 }
 
-TEST(ResampleTiled, WorkedCases) {
-  const TDIB s = Noise(4, 4, 5);
-  TDIB same(4, 4, 24);
-  ResampleTiled(s, same, 1, 1);
-  EXPECT_TRUE(Same(same, s));
-
-  // 4 x 4 to 8 x 8: the last column lies halfway between columns 3 and 0.
-  TDIB big(8, 8, 24);
-  ResampleTiled(s, big, 1, 1);
-  for (int y = 0; y < 8; y += 2)
-    for (int k = 0; k < 3; ++k)
-      EXPECT_EQ(Channel(big.GetPixel(7, y), k),
-                (128 * Channel(s.GetPixel(3, y / 2), k) + 128 * Channel(s.GetPixel(0, y / 2), k)) >> 8);
-
-  // 100 x 100 to 50 x 50: 2 x 2 blocks weighted 256 and 255.
-  const TDIB n = Noise(100, 100, 6);
-  TDIB half(50, 50, 24);
-  ResampleTiled(n, half, 1, 1);
-  for (int y : {0, 17, 49})
-    for (int x : {0, 30, 49})
-      for (int k = 0; k < 3; ++k) {
-        const int64_t sum = 256 * 256 * Channel(n.GetPixel(2 * x, 2 * y), k) +
-                            255 * 256 * Channel(n.GetPixel(2 * x + 1, 2 * y), k) +
-                            256 * 255 * Channel(n.GetPixel(2 * x, 2 * y + 1), k) +
-                            255 * 255 * Channel(n.GetPixel(2 * x + 1, 2 * y + 1), k);
-        ASSERT_EQ(Channel(half.GetPixel(x, y), k), sum / (511 * 511)) << x << "," << y;
-      }
-
-  // Targets under 2 pixels pick source pixels.
-  TDIB column(1, 3, 24);
-  ResampleTiled(s, column, 1, 1);
-  EXPECT_EQ(column.GetPixel(0, 2), s.GetPixel(0, 2));
-}
-
-TEST(ResampleTiled, RepeatsAreTiles) {
-  const TDIB s = Noise(30, 20, 7);
-  // Enlarging (bilinear) and shrinking (area) paths alike.
+TEST(Merge, IterationsRepeatTheSecondPicture) {
+  // "Normal" at 0%: the result is the repeated picture itself, on the
+  // enlarging and the shrinking path alike.
+  const TDIB second = Noise(30, 20, 7);
+  MergeParams p;
+  p.Mode = 0, p.XRepeat = 2, p.YRepeat = 3;
   for (int size : {24, 60}) {
-    TDIB t(size, size, 24);
-    ResampleTiled(s, t, 2, 3, {});
+    TDIB t;
+    ComputeMerge(Noise(size, size, 8), second, p, t);
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size / 2; ++x) ASSERT_EQ(t.GetPixel(x, y), t.GetPixel(x + size / 2, y)) << size;
     for (int y = 0; y < size / 3; ++y)
       for (int x = 0; x < size; ++x) ASSERT_EQ(t.GetPixel(x, y), t.GetPixel(x, y + size / 3)) << size;
   }
-  // A uniform picture stays uniform on every path.
-  const TDIB flat = Filled(7, 5, [](int, int) { return RGB(9, 200, 77); });
-  for (int size : {1, 3, 50})
-    for (int r : {1, 4}) {
-      TDIB t(size, size + 1, 24);
-      ResampleTiled(flat, t, r, r);
-      for (int y = 0; y < t.Height(); ++y)
-        for (int x = 0; x < size; ++x) ASSERT_EQ(t.GetPixel(x, y), RGB(9, 200, 77)) << size << " " << r;
-    }
 }
 
-TEST(ResampleTiled, SeamlessStaysSeamless) {
+TEST(Merge, SeamlessStaysSeamless) {
   const double pi = 3.14159265358979;
-  const TDIB tile = Filled(64, 48, [&](int x, int y) {
-    return RGB(int(127 + 120 * std::sin(2 * pi * x / 64)), int(127 + 120 * std::cos(2 * pi * y / 48)),
-               int(127 + 100 * std::sin(2 * pi * (x / 64.0 + 2.0 * y / 48))));
-  });
+  auto tile = [&](int w, int h, double phase) {
+    return Filled(w, h, [&](int x, int y) {
+      return RGB(int(127 + 120 * std::sin(2 * pi * x / w + phase)), int(127 + 120 * std::cos(2 * pi * y / h)),
+                 int(127 + 100 * std::sin(2 * pi * (double(x) / w + 2.0 * y / h))));
+    });
+  };
+  const TDIB picture = tile(150, 100, 0), second = tile(64, 48, 1);
   TSeamScores before;
-  ASSERT_TRUE(IsSeamless(tile, before));
-  for (int w : {37, 64, 150})
+  ASSERT_TRUE(IsSeamless(picture, before));
+  for (int mode : {0, 8, 11, 19})
     for (int r : {1, 3}) {
-      TDIB t(w, 2 * w / 3, 24);
-      ResampleTiled(tile, t, r, r);
+      MergeParams p;
+      p.Mode = mode, p.XRepeat = p.YRepeat = r;
+      TDIB merged;
+      ComputeMerge(picture, second, p, merged);
       TSeamScores after;
-      EXPECT_TRUE(IsSeamless(t, after)) << w << " x" << r;
+      EXPECT_TRUE(IsSeamless(merged, after)) << BlendModeNames[mode] << " x" << r;
     }
-}
-
-TEST(ResampleTiled, SameOnOneAndTwoThreads) {
-  const TDIB s = Noise(97, 61, 8);
-  for (int w : {40, 300}) {
-    TDIB one(w, w, 24), two(w, w, 24);
-    SetWorkerThreads(1);
-    ResampleTiled(s, one, 3, 2);
-    SetWorkerThreads(2);
-    ResampleTiled(s, two, 3, 2);
-    SetWorkerThreads(0);
-    EXPECT_TRUE(Same(one, two)) << w;
-  }
 }
 
 TEST(FadeRecent, MixesWithTheEarlierPicture) {

@@ -9,33 +9,16 @@
 #include <random>
 #include <string>
 
+#include "../test_pictures.h"
 #include "common/parallel.h"
 #include "tools/seamless/shift.h"
 
 namespace {
 
-TDIB Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t(rng());
-  return d;
-}
+using test_pictures::Difference;
+using test_pictures::Noise;
 
 int Channel(const TDIB& d, int x, int y, int c) { return d.ConstScanLine(y)[3 * x + c]; }
-
-std::string Difference(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < 3 * a.Width(); ++x)
-      if (a.ConstScanLine(y)[x] != b.ConstScanLine(y)[x]) {
-        char text[80];
-        std::snprintf(text, sizeof text, "(%d, %d) channel %d: %d vs %d", x / 3, y, x % 3,
-                      a.ConstScanLine(y)[x], b.ConstScanLine(y)[x]);
-        return text;
-      }
-  return "";
-}
 
 TDIB Resampled(const TDIB& s, int w, int h, bool wrap, int rx = 1, int ry = 1) {
   TDIB t(w, h, 24);

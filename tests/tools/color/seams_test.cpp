@@ -6,19 +6,14 @@
 #include <functional>
 #include <random>
 
+#include "../test_pictures.h"
 #include "common/parallel.h"
 #include "tools/color/colorops.h"
 #include "tools/seamless/fade.h"
 
+using test_pictures::Filled;
+
 namespace {
-
-TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixel) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, pixel(x, y));
-  return d;
-}
-
 TColor Grey(int v) { return RGB(v, v, v); }
 
 }  // namespace

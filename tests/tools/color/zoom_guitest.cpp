@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "../tool_window_fixture.h"
 #include "image/files.h"
 #include "image/userimage.h"
 #include "shell/MainForm.h"
@@ -21,21 +22,6 @@
 
 namespace {
 
-TDIB Pattern(int w, int h) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
-  return d;
-}
-
-bool SamePixels(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
 TDIB Resized(const TDIB& s, int w, int h, int type) {
   TDIB r;
   ResizeImage(s, w, h, type, r);
@@ -44,43 +30,16 @@ TDIB Resized(const TDIB& s, int w, int h, int type) {
 
 }  // namespace
 
-class ZoomWindowTest : public ::testing::Test {
+class ZoomWindowTest : public TToolWindowTest {
  protected:
-  void SetUp() override {
-    settings_ = std::make_unique<TApplicationSettings>();
-    SetApplicationSettings(settings_.get());
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    frame_ = InstallToolFrame(form_.get());
+  void Start() override {
+    TToolWindowTest::Start();
     zoom_ = qobject_cast<TZoomForm*>(frame_->Tool(toolResize));
     ASSERT_TRUE(zoom_);
-    ASSERT_TRUE(dir_.isValid());
   }
-  void TearDown() override {
-    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
-    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
-    form_->SetToolFrame(nullptr);
-    form_.reset();
-    SetApplicationSettings(nullptr);
-  }
-  void Open(const TDIB& picture) {
-    const QString path = dir_.filePath(QStringLiteral("zoom.bmp"));
-    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
-    ASSERT_TRUE(form_->OpenFile(path));
-  }
-  QPushButton* Button(int tag) {
-    for (QPushButton* b : zoom_->findChildren<QPushButton*>())
-      if (b->property("tag").toInt() == tag) return b;
-    return nullptr;
-  }
-  TDIB& Source() { return form_->SourceImage(); }
-  TDIB& Result() { return form_->ResultImage(); }
+  QPushButton* Button(int tag) { return TToolWindowTest::Button(zoom_, tag); }
 
-  std::unique_ptr<TApplicationSettings> settings_;
-  std::unique_ptr<TMainForm> form_;
-  TSmartToolFrame* frame_ = nullptr;
   TZoomForm* zoom_ = nullptr;
-  QTemporaryDir dir_;
 };
 
 TEST_F(ZoomWindowTest, LinkedBoxesTypesOkAndUndo) {
@@ -153,11 +112,4 @@ TEST_F(ZoomWindowTest, SmallPicturesAndCancel) {
   EXPECT_EQ(form_->UndoCount(), 0);
 }
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }

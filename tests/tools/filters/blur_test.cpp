@@ -13,43 +13,20 @@
 #include <random>
 #include <vector>
 
+#include "../test_pictures.h"
 #include "common/parallel.h"
 #include "tools/seamless/shift.h"
 
 namespace {
 
-TDIB Noise(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t(rng());
-  return d;
-}
+using test_pictures::Copy;
+using test_pictures::Difference;
+using test_pictures::Noise;
 
 TDIB Uniform(int w, int h, TColor c) {
   TDIB d(w, h, 24);
   d.Fill(c);
   return d;
-}
-
-TDIB Copy(const TDIB& d) {
-  TDIB c = d;
-  c.MakeUnique();
-  return c;
-}
-
-// First differing byte as "(x, y) channel: a vs b", or "" when equal.
-std::string Difference(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < 3 * a.Width(); ++x)
-      if (a.ConstScanLine(y)[x] != b.ConstScanLine(y)[x]) {
-        char text[80];
-        std::snprintf(text, sizeof text, "(%d, %d) channel %d: %d vs %d", x / 3, y, x % 3,
-                      a.ConstScanLine(y)[x], b.ConstScanLine(y)[x]);
-        return text;
-      }
-  return "";
 }
 
 struct PathGuard {
@@ -234,7 +211,8 @@ TEST(GaussianBlur, MatchesRowsThenColumnsOnEveryPath) {
   const struct {
     int w, h;
     double sigma;
-  } cases[] = {{37, 23, 0.5}, {64, 40, 2}, {70, 90, 5.5}, {300, 17, 20}, {5, 130, 30}, {1, 9, 3}, {9, 1, 3}};
+  } cases[] = {{37, 23, 0.5}, {64, 40, 2}, {70, 90, 5.5}, {300, 17, 20},
+               {5, 130, 30},  {1, 9, 3},   {9, 1, 3},     {40, 300, 2.5}};
   for (TBlurPath path : {bpScalar, bpAvx2, bpAvx512})
     for (auto c : cases)
       for (bool wrap : {false, true}) {
@@ -307,10 +285,12 @@ TEST(MotionBlur, ObliqueMatchesTheStepByStepWalk) {
     double angle, length;
     int kind, flash;
     bool wind;
-  } cases[] = {{40, 30, 30, 10, 0, 0, false},  {40, 30, 45, 3.5, 1, 0, false}, {33, 47, 120, 6, 1, 2, true},
-               {33, 47, 300, 4, 0, 0, true},   {64, 8, 10, 20, 1, 0, false},   {7, 50, 95, 12, 0, 3, false},
-               {1, 20, 60, 5, 1, 0, false},    {20, 1, 150, 5, 0, 0, true},    {90, 70, 0.2, 15, 1, 0, false},
-               {25, 25, 135, 0.5, 0, 1, false}};
+  } cases[] = {
+      {40, 30, 30, 10, 0, 0, false},   {40, 30, 45, 3.5, 1, 0, false},   {33, 47, 120, 6, 1, 2, true},
+      {33, 47, 300, 4, 0, 0, true},    {64, 8, 10, 20, 1, 0, false},     {7, 50, 95, 12, 0, 3, false},
+      {1, 20, 60, 5, 1, 0, false},     {20, 1, 150, 5, 0, 0, true},      {90, 70, 0.2, 15, 1, 0, false},
+      {25, 25, 135, 0.5, 0, 1, false}, {1000, 14, 45, 3.5, 1, 0, false}, {900, 40, 160, 6, 0, 0, true},
+      {150, 90, 30, 10, 0, 0, false},  {70, 120, 250, 8, 1, 3, true}};
   for (TBlurPath path : {bpScalar, bpAvx512})
     for (auto c : cases)
       for (bool wrap : {false, true}) {
@@ -373,7 +353,7 @@ TEST(WrapAround, BlurAndMotionCommuteWithShiftingTheEdges) {
 TEST(Threads, OneOrTwoGiveTheSameBytes) {
   PathGuard guard;
   const TDIB src = Noise(301, 277, 3);
-  for (int variant = 0; variant < 4; ++variant) {
+  for (int variant = 0; variant < 5; ++variant) {
     TDIB results[2];
     for (int threads : {1, 2}) {
       SetWorkerThreads(threads);
@@ -382,6 +362,10 @@ TEST(Threads, OneOrTwoGiveTheSameBytes) {
       if (variant == 1) MotionBlur(d, true, false, 0, 0, 30, 8);
       if (variant == 2) MotionBlur(d, false, true, 2, 1, 250, 12);
       if (variant == 3) MotionBlur(d, false, false, 0, 0, 90, 8);
+      if (variant == 4) {
+        d = Noise(30, 1100, 9);  // enough rows for the one-sweep blur to use both threads
+        GaussianBlur(d, true, 2);
+      }
       results[threads - 1] = d;
     }
     EXPECT_EQ(Difference(results[0], results[1]), "") << variant;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../tool_window_fixture.h"
 #include "image/files.h"
 #include "image/userimage.h"
 #include "shell/MainForm.h"
@@ -24,21 +25,6 @@
 
 namespace {
 
-TDIB Pattern(int w, int h) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
-  return d;
-}
-
-bool SamePixels(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
 TDIB Blurred(const TDIB& s, bool wrap, TBlurSettings b) {
   TDIB r;
   MixTransparence(r, s, ComputeBlurPage(s, r, wrap, b));
@@ -47,54 +33,21 @@ TDIB Blurred(const TDIB& s, bool wrap, TBlurSettings b) {
 
 }  // namespace
 
-class FilterWindowTest : public ::testing::Test {
+class FilterWindowTest : public TToolWindowTest {
  protected:
-  void SetUp() override {
-    settings_ = std::make_unique<TApplicationSettings>();
-    SetApplicationSettings(settings_.get());
-    Start();
-    ASSERT_TRUE(dir_.isValid());
-  }
-  void Start() {
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    frame_ = InstallToolFrame(form_.get());
+  void Start() override {
+    TToolWindowTest::Start();
     filter_ = qobject_cast<TFilterAForm*>(frame_->Tool(toolFilter));
     ASSERT_TRUE(filter_);
     blur_ = dynamic_cast<TBlurPage*>(filter_->Page(0));
     motion_ = dynamic_cast<TMotionPage*>(filter_->Page(2));
     ASSERT_TRUE(blur_ && motion_);
   }
-  void Stop() {
-    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
-    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
-    form_->SetToolFrame(nullptr);
-    form_.reset();
-  }
-  void TearDown() override {
-    Stop();
-    SetApplicationSettings(nullptr);
-  }
-  void Open(const TDIB& picture) {
-    const QString path = dir_.filePath(QStringLiteral("filter.bmp"));
-    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
-    ASSERT_TRUE(form_->OpenFile(path));
-  }
-  QPushButton* Button(int tag) {
-    for (QPushButton* b : filter_->findChildren<QPushButton*>())
-      if (b->property("tag").toInt() == tag) return b;
-    return nullptr;
-  }
-  TDIB& Source() { return form_->SourceImage(); }
-  TDIB& Result() { return form_->ResultImage(); }
+  QPushButton* Button(int tag) { return TToolWindowTest::Button(filter_, tag); }
 
-  std::unique_ptr<TApplicationSettings> settings_;
-  std::unique_ptr<TMainForm> form_;
-  TSmartToolFrame* frame_ = nullptr;
   TFilterAForm* filter_ = nullptr;
   TBlurPage* blur_ = nullptr;
   TMotionPage* motion_ = nullptr;
-  QTemporaryDir dir_;
 };
 
 TEST_F(FilterWindowTest, BlurRoadFromMenuToUndo) {
@@ -114,13 +67,17 @@ TEST_F(FilterWindowTest, BlurRoadFromMenuToUndo) {
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {20, 0})));
 
   // A fast preview follows the slider; transparence mixes the source back.
+  // Each step counts the last preview as fast, whatever the machine's load.
   frame_->LastPreviewDuration = 0;
   blur_->BlurNiceScrollBar->SetPosition(55);
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 0})));
+  frame_->LastPreviewDuration = 0;
   blur_->BlurTransNiceScrollBar->SetPosition(40);
   EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {55, 40})));
+  frame_->LastPreviewDuration = 0;
   blur_->BlurTransNiceScrollBar->SetPosition(100);
   EXPECT_TRUE(SamePixels(Result(), original));
+  frame_->LastPreviewDuration = 0;
   blur_->BlurTransNiceScrollBar->SetPosition(0);
   // "Wrap around" recomputes at once, with the edges repeated.
   filter_->LoopCheckBox->click();
@@ -156,10 +113,8 @@ TEST_F(FilterWindowTest, EveryMenuEntryOpensItsPage) {
     EXPECT_EQ(filter_->Notebook->currentIndex(), FilterPageTable[size_t(i)]);
     EXPECT_EQ(filter_->FilterComboBox->currentText(), QString::fromUtf8(kFilterNames[size_t(i)]));
     EXPECT_EQ(settings_->Filter.FilterType, i);
-    // Pages still to come change nothing.
-    if (i >= 2) {
-      EXPECT_TRUE(SamePixels(Result(), Source())) << i;
-    }
+    // Every page previews its filter at its defaults.
+    EXPECT_FALSE(SamePixels(Result(), Source())) << i;
     Button(kToolCancelTag)->click();
   }
   EXPECT_EQ(form_->UndoCount(), 0);
@@ -206,11 +161,4 @@ TEST_F(FilterWindowTest, TheChoiceAndEdgeHandlingComeBackFromTheSettings) {
   EXPECT_EQ(filter_->FilterIndex(), kFilterCount - 1);
 }
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }

@@ -1,0 +1,24 @@
+#include "shell/widgets/WindowKinds.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLayout>
+
+void MakeFixedDialog(QDialog* dialog) {
+  dialog->setWindowFlags(kDialogFlags);
+  if (QLayout* layout = dialog->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void KeepTitleVisible(QWidget* window) {
+  QString title = window->windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  // The desktop shows "Title — Program" unless the title ends with it.
+  if (!program.isEmpty() && !title.endsWith(program)) title += QStringLiteral(" \u2014 ") + program;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  // Title bars put an icon and up to three buttons beside the title.
+  constexpr int kDecorations = 4 * 22 + 16;
+  const int needed = QFontMetrics(font).horizontalAdvance(title) + kDecorations;
+  if (window->minimumWidth() < needed) window->setMinimumWidth(needed);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The kinds of secondary windows both programs open, with the decorations a
+// desktop gives each: a title and a close button, never minimise or
+// maximise buttons.
+#include <Qt>
+
+class QDialog;
+class QWidget;
+
+// Small windows beside the main window (the Image window, tool windows):
+// kept above it, closed with their close button.
+constexpr Qt::WindowFlags kToolWindowFlags =
+    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// Dialogs: a title and a close button.
+constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// A dialog sized by its contents that the user cannot resize, which also
+// keeps window managers from offering to maximise it.
+void MakeFixedDialog(QDialog* dialog);
+
+// Makes the window at least as wide as its title needs in the title bar
+// (with the program's name the desktop appends, the window icon and the
+// close button), so that the title is never cut.
+void KeepTitleVisible(QWidget* window);

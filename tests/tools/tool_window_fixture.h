@@ -1,0 +1,87 @@
+#pragma once
+// A main window with the tool frame and every tool window, offscreen, for
+// the tool windows' GUI tests; and the pictures they compare.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "image/files.h"
+#include "image/userimage.h"
+#include "shell/MainForm.h"
+#include "shell/SmartToolForm.h"
+#include "shell/core/settings.h"
+
+class TToolWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = std::make_unique<TApplicationSettings>();
+    SetApplicationSettings(settings_.get());
+    Start();
+    ASSERT_TRUE(dir_.isValid());
+  }
+  void TearDown() override {
+    Stop();
+    SetApplicationSettings(nullptr);
+  }
+  // The main window and its tool windows, made and taken down again (tests
+  // of settings read at start-up restart them).
+  virtual void Start() {
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    frame_ = InstallToolFrame(form_.get());
+  }
+  void Stop() {
+    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
+    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
+    form_->SetToolFrame(nullptr);
+    form_.reset();
+  }
+  // Opens the picture as a document, through a file as a user would (a
+  // file of its own name for each document a test keeps open).
+  void Open(const TDIB& picture, const QString& name = QStringLiteral("picture.bmp")) {
+    const QString path = dir_.filePath(name);
+    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
+    ASSERT_TRUE(form_->OpenFile(path));
+  }
+  // The OK (kToolOkTag) or Cancel (kToolCancelTag) button of a tool window.
+  static QPushButton* Button(QWidget* tool, int tag) {
+    for (QPushButton* b : tool->findChildren<QPushButton*>())
+      if (b->property("tag").toInt() == tag) return b;
+    return nullptr;
+  }
+  TDIB& Source() { return form_->SourceImage(); }
+  TDIB& Result() { return form_->ResultImage(); }
+
+  static TDIB Pattern(int w, int h) {
+    TDIB d(w, h, 24);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
+    return d;
+  }
+  static bool SamePixels(const TDIB& a, const TDIB& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+  }
+
+  std::unique_ptr<TApplicationSettings> settings_;
+  std::unique_ptr<TMainForm> form_;
+  TSmartToolFrame* frame_ = nullptr;
+  QTemporaryDir dir_;
+};
+
+// The GUI test program's main: offscreen unless a display is asked for.
+inline int RunToolWindowTests(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
+  QApplication::setApplicationName(QStringLiteral("Tessly"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
