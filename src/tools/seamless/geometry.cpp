@@ -591,7 +591,7 @@ std::vector<int64_t> RowWalk(const TAdvance& a, int64_t start, int sign) {
 
 // Destination tiles keep the source rows that a tile's samples touch (a
 // parallelogram) in the cache. Bands of tile rows are what the threads share.
-constexpr int kTileWidth = 32, kTileHeight = 32;
+constexpr int kTileWidth = 128, kTileHeight = 32;
 
 // The positions of the walk: per destination column (the first row's, and
 // the other rows' whose first pixel is one unit short, see ColumnWalk) and
@@ -645,71 +645,114 @@ void ForEachTileSpan(int e, int f, Span span) {
 }
 
 #ifdef TESSLY_GEOMETRY_SSSE3
-// The source widened to one word per pixel (blue, green, red, 0), top row
-// first, W + 1 words a row: column 0 repeated after the last column and row
-// 0 after the last row, so the right and lower neighbours of a sample never
-// wrap and vector gathers need no bounds.
-struct TWrappedSource {
-  TPixelBlock Block;
-  int Stride = 0;  // words per row
-  const int32_t* Words() const { return reinterpret_cast<const int32_t*>(Block.get()); }
+// Sample positions of eight destination pixels of row y from x on: source
+// column and row in whole pixels and the fractions in 1/256 pixel.
+struct TSamples8 {
+  __m256i x0, y0, fx, fy;
 };
 
-TWrappedSource WidenWrapped(const TConstRows& in, int w, int h) {
-  TWrappedSource s{NewPixelBlock(size_t(w + 1) * size_t(h + 1) * 4), w + 1};
-  uint32_t* words = reinterpret_cast<uint32_t*>(s.Block.get());
-  const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
-  ParallelRows(0, h + 1, [&](int y) {
-    uint32_t* d = words + size_t(y) * size_t(w + 1);
-    ExpandPixelsAvx2(d, in.Row(y == h ? 0 : y), w, end);
-    d[w] = d[0];
-  });
-  return s;
+AVX2_FN inline TSamples8 Samples8(const TRotationWalk& r, int y, int x) {
+  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
+  const __m256i rx = _mm256_set1_epi32(r.rowX[size_t(y)]), ry = _mm256_set1_epi32(r.rowY[size_t(y)]);
+  __m256i px = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.ColX(y) + x)), rx);
+  __m256i py = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.ColY(y) + x)), ry);
+  px = _mm256_sub_epi32(px, _mm256_and_si256(_mm256_cmpgt_epi32(px, _mm256_set1_epi32(w256 - 1)),
+                                              _mm256_set1_epi32(w256)));
+  py = _mm256_sub_epi32(py, _mm256_and_si256(_mm256_cmpgt_epi32(py, _mm256_set1_epi32(h256 - 1)),
+                                              _mm256_set1_epi32(h256)));
+  const __m256i m255 = _mm256_set1_epi32(255);
+  return {_mm256_srli_epi32(px, 8), _mm256_srli_epi32(py, 8), _mm256_and_si256(px, m255),
+          _mm256_and_si256(py, m255)};
 }
 
-// Destination pixels x0..x1-1 of row y of a walk between pixels, eight at a
-// time: positions as
-// 32-bit lanes, the four neighbours gathered as words, and each channel
-// interpolated as the sum of the four weighted neighbours, split exactly into
-// a horizontal step ((256 - fx) a + fx b, at most 65280) and a vertical one
-// ((256 - fy) top + fy bottom, below 2^24), then shifted by 16 like the
-// single sum. Pixels left over go one at a time.
-AVX2_FN void RotateSpanAvx2(const TWrappedSource& s, const TConstRows& in, const TRotationWalk& r, int y,
-                            int x0, int x1, uint8_t* row) {
-  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
-  const int32_t *cx = r.ColX(y), *cy = r.ColY(y);
-  const __m256i vw = _mm256_set1_epi32(w256 - 1), vh = _mm256_set1_epi32(h256 - 1);
-  const __m256i subW = _mm256_set1_epi32(w256), subH = _mm256_set1_epi32(h256);
-  const __m256i rx = _mm256_set1_epi32(r.rowX[size_t(y)]), ry = _mm256_set1_epi32(r.rowY[size_t(y)]);
-  const __m256i stride = _mm256_set1_epi32(s.Stride), m255 = _mm256_set1_epi32(255);
-  const int32_t* base = s.Words();
+// Byte offsets from the top row's start of pixel x of row y (rows of
+// stride bytes, negative downwards).
+AVX2_FN inline __m256i PixelOffsets(__m256i x, __m256i y, __m256i stride) {
+  return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_add_epi32(x, _mm256_add_epi32(x, x)));
+}
+
+// True when a lane of x is at least limit.
+AVX2_FN inline bool AnyAtLeast(__m256i x, int limit) {
+  return !_mm256_testz_si256(_mm256_cmpgt_epi32(x, _mm256_set1_epi32(limit - 1)), _mm256_set1_epi32(-1));
+}
+
+// Eight bytes at base + offset for the offsets o[i], o[j] | o[k], o[l].
+AVX2_FN inline __m256i LoadPairs(const uint8_t* base, const int32_t* o, int i, int j, int k, int l) {
+  auto q = [&](int n) {
+    long long v;
+    std::memcpy(&v, base + o[n], 8);
+    return v;
+  };
+  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(q(i)), q(j), 1);
+  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(q(k)), q(l), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Destination pixels x0..x1-1 of row y, eight at a time, straight from the
+// 24-bit rows: the lanes' offsets go through memory to plain loads, which
+// are faster than vector gathers here. Whole-pixel walks copy one word per
+// pixel. Between pixels, one 8-byte load per source row brings a sample's
+// left and right neighbours; each channel is interpolated as the sum of the
+// four weighted neighbours, split exactly into a horizontal step
+// ((256 - fx) a + fx b, at most 65280, one 16-bit multiply-add) and a
+// vertical one ((256 - fy) top + fy bottom, below 2^24), then shifted by 16
+// like the single sum. Steps whose loads would reach the last column, where
+// the right neighbour wraps around, and pixels left over go one at a time.
+template <bool whole>
+AVX2_FN void RotateSpanAvx2(const TConstRows& in, const TRotationWalk& r, int y, int x0, int x1, uint8_t* row) {
+  alignas(32) int32_t o0[8], o1[8];
+  const __m256i stride = _mm256_set1_epi32(int32_t(in.stride));
+  const int lastSafe = whole ? r.w - 1 : r.w - 2;  // loads of 4 or 8 bytes stay inside
   int x = x0;
   for (; x + 8 <= x1; x += 8) {
-    __m256i px = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx + x)), rx);
-    __m256i py = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy + x)), ry);
-    px = _mm256_sub_epi32(px, _mm256_and_si256(_mm256_cmpgt_epi32(px, vw), subW));
-    py = _mm256_sub_epi32(py, _mm256_and_si256(_mm256_cmpgt_epi32(py, vh), subH));
-    const __m256i index =
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 8), stride), _mm256_srli_epi32(px, 8));
-    const __m256i fx = _mm256_and_si256(px, m255), fy = _mm256_and_si256(py, m255);
-    const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
-    const __m256i p10 = _mm256_i32gather_epi32(base + 1, index, 4);
-    const __m256i p01 = _mm256_i32gather_epi32(base + s.Stride, index, 4);
-    const __m256i p11 = _mm256_i32gather_epi32(base + s.Stride + 1, index, 4);
-    __m256i v = _mm256_setzero_si256();
-    for (int k = 0; k < 3; ++k) {
-      const __m128i shift = _mm_cvtsi32_si128(8 * k);
-      const __m256i a = _mm256_and_si256(_mm256_srl_epi32(p00, shift), m255);
-      const __m256i b = _mm256_and_si256(_mm256_srl_epi32(p10, shift), m255);
-      const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p01, shift), m255);
-      const __m256i d = _mm256_and_si256(_mm256_srl_epi32(p11, shift), m255);
-      // (b - a) fx as a 16-bit multiply-add: the lanes' high halves hold
-      // only the sign of b - a and 0, whose product is 0.
-      const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 8), _mm256_madd_epi16(_mm256_sub_epi32(b, a), fx));
-      const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(c, 8), _mm256_madd_epi16(_mm256_sub_epi32(d, c), fx));
-      const __m256i sum =
-          _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), fy));
-      v = _mm256_or_si256(v, _mm256_sll_epi32(_mm256_srli_epi32(sum, 16), shift));
+    const TSamples8 s = Samples8(r, y, x);
+    if (AnyAtLeast(s.x0, lastSafe)) {
+      RotateSpanScalar(in, r, y, x, x + 8, row + 3 * x);
+      continue;
+    }
+    __m256i v;
+    if (whole) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(o0), PixelOffsets(s.x0, s.y0, stride));
+      auto d = [&](int n) {
+        int v;
+        std::memcpy(&v, in.top + o0[n], 4);
+        return v;
+      };
+      const __m128i lo = _mm_setr_epi32(d(0), d(1), d(2), d(3)), hi = _mm_setr_epi32(d(4), d(5), d(6), d(7));
+      v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    } else {
+      const __m256i y1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(s.y0, _mm256_set1_epi32(r.h - 1)),
+                                             _mm256_add_epi32(s.y0, _mm256_set1_epi32(1)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(o0), PixelOffsets(s.x0, s.y0, stride));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(o1), PixelOffsets(s.x0, y1, stride));
+      // Lane halves: pixels 0, 4 | 1, 5 from the first pair of loads, and
+      // 2, 6 | 3, 7 from the second, so that the packs below come out in
+      // order.
+      const __m256i topA = LoadPairs(in.top, o0, 0, 1, 4, 5), topB = LoadPairs(in.top, o0, 2, 3, 6, 7);
+      const __m256i botA = LoadPairs(in.top, o1, 0, 1, 4, 5), botB = LoadPairs(in.top, o1, 2, 3, 6, 7);
+      // Each pair's low or high 8 bytes to the words a_b b_b a_g b_g a_r b_r 0 0.
+      const __m256i lowPair = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1, 0, -1,
+                                               3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+      const __m256i highPair = _mm256_setr_epi8(8, -1, 11, -1, 9, -1, 12, -1, 10, -1, 13, -1, -1, -1, -1, -1, 8,
+                                                -1, 11, -1, 9, -1, 12, -1, 10, -1, 13, -1, -1, -1, -1, -1);
+      // Weights per pixel: (256 - fx, fx) as two words, and fy, each spread
+      // over the pixel's four channel lanes.
+      const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), s.fx), _mm256_slli_epi32(s.fx, 16));
+      __m256i out[4];
+      for (int k = 0; k < 4; ++k) {
+        // k: pixels (0, 4), (1, 5), (2, 6), (3, 7)
+        const __m256i spread = _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4);
+        const __m256i wk = _mm256_permutevar8x32_epi32(wx, spread), fk = _mm256_permutevar8x32_epi32(s.fy, spread);
+        const __m256i& t = k < 2 ? topA : topB;
+        const __m256i& b = k < 2 ? botA : botB;
+        const __m256i pick = k % 2 ? highPair : lowPair;
+        const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(t, pick), wk);
+        const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(b, pick), wk);
+        const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), fk));
+        out[k] = _mm256_srli_epi32(sum, 16);
+      }
+      // Words of pixels 0 1 | 4 5 and 2 3 | 6 7, then bytes 0 1 2 3 | 4 5 6 7.
+      v = _mm256_packus_epi16(_mm256_packus_epi32(out[0], out[1]), _mm256_packus_epi32(out[2], out[3]));
     }
     // The wide store runs 8 bytes past the eight pixels; only where the row
     // goes on, as the next step writes them again.
@@ -756,11 +799,12 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, e, f);
 #ifdef TESSLY_GEOMETRY_SSSE3
-  // Whole-pixel walks only move pixels: their time goes into cache misses,
-  // which the widened copy would add to.
-  if (HaveAvx2() && !walk.whole) {
-    const TWrappedSource wrapped = WidenWrapped(in, w, h);
-    ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2(wrapped, in, walk, y, x0, x1, out.Row(y)); });
+  // Lane offsets are 32-bit.
+  if (HaveAvx2() && uint64_t(src.RowBytes()) * uint64_t(h) < (uint64_t(1) << 31)) {
+    if (walk.whole)
+      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2<true>(in, walk, y, x0, x1, out.Row(y)); });
+    else
+      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2<false>(in, walk, y, x0, x1, out.Row(y)); });
     return true;
   }
 #endif

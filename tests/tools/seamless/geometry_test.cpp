@@ -290,7 +290,7 @@ TEST(Geometry, SeamlessRotationMatchesTheWalk) {
   }
 }
 
-// The vector walk (eight pixels at a time from a widened copy) and the
+// The vector walk (eight pixels at a time, straight from the rows) and the
 // scalar one, on one thread and on two, over sizes with many tiles and row
 // ends at every offset of the eight-pixel step.
 TEST(Geometry, SeamlessRotationSameOnEveryPathAndThreadCount) {
