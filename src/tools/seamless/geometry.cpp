@@ -118,7 +118,7 @@ void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, boo
 // chosen at run time; they move the same bytes as the scalar versions.
 #define SSSE3_FN __attribute__((target("ssse3")))
 
-int gInstructionLevel = 2;
+int gInstructionLevel = 3;
 
 bool HaveSsse3() {
   static const bool have = __builtin_cpu_supports("ssse3");
@@ -676,7 +676,17 @@ AVX2_FN inline bool AnyAtLeast(__m256i x, int limit) {
   return !_mm256_testz_si256(_mm256_cmpgt_epi32(x, _mm256_set1_epi32(limit - 1)), _mm256_set1_epi32(-1));
 }
 
+// Four bytes at base + o[n] for n = 0..7.
+AVX2_FN inline __m256i LoadWords8(const uint8_t* base, const int32_t* o) {
+  int32_t d[8];
+  for (int n = 0; n < 8; ++n) std::memcpy(&d[n], base + o[n], 4);
+  return _mm256_setr_epi32(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+}
+
 // Eight bytes at base + offset for the offsets o[i], o[j] | o[k], o[l].
+// The offsets are written to memory and read back by the loads (callers
+// keep the compiler from turning that into lane extracts, which cost more
+// here), and plain loads beat vector gathers on this kind of processor.
 AVX2_FN inline __m256i LoadPairs(const uint8_t* base, const int32_t* o, int i, int j, int k, int l) {
   auto q = [&](int n) {
     long long v;
@@ -713,18 +723,14 @@ AVX2_FN void RotateSpanAvx2(const TConstRows& in, const TRotationWalk& r, int y,
     __m256i v;
     if (whole) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(o0), PixelOffsets(s.x0, s.y0, stride));
-      auto d = [&](int n) {
-        int v;
-        std::memcpy(&v, in.top + o0[n], 4);
-        return v;
-      };
-      const __m128i lo = _mm_setr_epi32(d(0), d(1), d(2), d(3)), hi = _mm_setr_epi32(d(4), d(5), d(6), d(7));
-      v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+      asm volatile("" : : : "memory");  // see LoadPairs
+      v = LoadWords8(in.top, o0);
     } else {
       const __m256i y1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(s.y0, _mm256_set1_epi32(r.h - 1)),
                                              _mm256_add_epi32(s.y0, _mm256_set1_epi32(1)));
       _mm256_store_si256(reinterpret_cast<__m256i*>(o0), PixelOffsets(s.x0, s.y0, stride));
       _mm256_store_si256(reinterpret_cast<__m256i*>(o1), PixelOffsets(s.x0, y1, stride));
+      asm volatile("" : : : "memory");  // see LoadPairs
       // Lane halves: pixels 0, 4 | 1, 5 from the first pair of loads, and
       // 2, 6 | 3, 7 from the second, so that the packs below come out in
       // order.
@@ -763,6 +769,93 @@ AVX2_FN void RotateSpanAvx2(const TConstRows& in, const TRotationWalk& r, int y,
   }
   RotateSpanScalar(in, r, y, x, x1, row + 3 * x);
 }
+
+#define AVX512_FN __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  return have && gInstructionLevel >= 3;
+}
+
+// Eight bytes at base + o[n] for n = i, i + 1 | i + 4, i + 5 | i + 8, i + 9 | i + 12, i + 13.
+AVX512_FN inline __m512i LoadPairs16(const uint8_t* base, const int32_t* o, int i) {
+  const __m256i lo = LoadPairs(base, o, i, i + 1, i + 4, i + 5);
+  const __m256i hi = LoadPairs(base, o, i + 8, i + 9, i + 12, i + 13);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
+// As RotateSpanAvx2, sixteen pixels at a time.
+template <bool whole>
+AVX512_FN void RotateSpanAvx512(const TConstRows& in, const TRotationWalk& r, int y, int x0, int x1,
+                                uint8_t* row) {
+  alignas(64) int32_t o0[16], o1[16];
+  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
+  const __m512i rx = _mm512_set1_epi32(r.rowX[size_t(y)]), ry = _mm512_set1_epi32(r.rowY[size_t(y)]);
+  const __m512i subW = _mm512_set1_epi32(w256), subH = _mm512_set1_epi32(h256);
+  const __m512i stride = _mm512_set1_epi32(int32_t(in.stride)), m255 = _mm512_set1_epi32(255);
+  const __m512i lastSafe = _mm512_set1_epi32(whole ? r.w - 1 : r.w - 2), lastRow = _mm512_set1_epi32(r.h - 1);
+  const int32_t *cx = r.ColX(y), *cy = r.ColY(y);
+  // Words of pixel n to bytes 3n..3n+2.
+  const __m512i compress = _mm512_setr_epi32(0x04020100, 0x09080605, 0x0e0d0c0a, 0x14121110, 0x19181615,
+                                             0x1e1d1c1a, 0x24222120, 0x29282625, 0x2e2d2c2a, 0x34323130,
+                                             0x39383635, 0x3e3d3c3a, 0, 0, 0, 0);
+  const __m512i lowPair = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1));
+  const __m512i highPair = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(8, -1, 11, -1, 9, -1, 12, -1, 10, -1, 13, -1, -1, -1, -1, -1));
+  int x = x0;
+  for (; x + 16 <= x1; x += 16) {
+    __m512i px = _mm512_add_epi32(_mm512_loadu_si512(cx + x), rx);
+    __m512i py = _mm512_add_epi32(_mm512_loadu_si512(cy + x), ry);
+    px = _mm512_mask_sub_epi32(px, _mm512_cmpge_epi32_mask(px, subW), px, subW);
+    py = _mm512_mask_sub_epi32(py, _mm512_cmpge_epi32_mask(py, subH), py, subH);
+    const __m512i sx = _mm512_srli_epi32(px, 8), sy = _mm512_srli_epi32(py, 8);
+    if (_mm512_cmpge_epi32_mask(sx, lastSafe)) {
+      RotateSpanScalar(in, r, y, x, x + 16, row + 3 * x);
+      continue;
+    }
+    const __m512i x3 = _mm512_add_epi32(sx, _mm512_add_epi32(sx, sx));
+    _mm512_store_si512(o0, _mm512_add_epi32(_mm512_mullo_epi32(sy, stride), x3));
+    __m512i v;
+    if (whole) {
+      asm volatile("" : : : "memory");  // the loads below take their offsets from memory, not by extracts
+      v = _mm512_inserti64x4(_mm512_castsi256_si512(LoadWords8(in.top, o0)), LoadWords8(in.top, o0 + 8), 1);
+    } else {
+      const __m512i y1 = _mm512_maskz_add_epi32(_mm512_cmpneq_epi32_mask(sy, lastRow), sy, _mm512_set1_epi32(1));
+      _mm512_store_si512(o1, _mm512_add_epi32(_mm512_mullo_epi32(y1, stride), x3));
+      asm volatile("" : : : "memory");  // see LoadPairs
+      const __m512i topA = LoadPairs16(in.top, o0, 0), topB = LoadPairs16(in.top, o0, 2);
+      const __m512i botA = LoadPairs16(in.top, o1, 0), botB = LoadPairs16(in.top, o1, 2);
+      const __m512i fx = _mm512_and_si512(px, m255), fy = _mm512_and_si512(py, m255);
+      const __m512i wx = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(256), fx), _mm512_slli_epi32(fx, 16));
+      __m512i out[4];
+      for (int k = 0; k < 4; ++k) {
+        // k: pixels k, k + 4, k + 8, k + 12, one to a 128-bit lane
+        const __m512i spread = _mm512_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4, k + 8, k + 8, k + 8,
+                                                 k + 8, k + 12, k + 12, k + 12, k + 12);
+        const __m512i wk = _mm512_permutexvar_epi32(spread, wx), fk = _mm512_permutexvar_epi32(spread, fy);
+        const __m512i& t = k < 2 ? topA : topB;
+        const __m512i& b = k < 2 ? botA : botB;
+        const __m512i pick = k % 2 ? highPair : lowPair;
+        const __m512i top = _mm512_madd_epi16(_mm512_shuffle_epi8(t, pick), wk);
+        const __m512i bottom = _mm512_madd_epi16(_mm512_shuffle_epi8(b, pick), wk);
+        const __m512i sum =
+            _mm512_add_epi32(_mm512_slli_epi32(top, 8), _mm512_mullo_epi32(_mm512_sub_epi32(bottom, top), fk));
+        out[k] = _mm512_srli_epi32(sum, 16);
+      }
+      v = _mm512_packus_epi16(_mm512_packus_epi32(out[0], out[1]), _mm512_packus_epi32(out[2], out[3]));
+    }
+    v = _mm512_permutexvar_epi8(compress, v);
+    // 64 bytes where the row goes on past the 48, as the next step
+    // writes them again; exactly 48 at its end.
+    if (3 * (x + 16) + 16 <= 3 * r.e)
+      _mm512_storeu_si512(row + 3 * x, v);
+    else
+      _mm512_mask_storeu_epi8(row + 3 * x, (__mmask64(1) << 48) - 1, v);
+  }
+  RotateSpanAvx2<whole>(in, r, y, x, x1, row);
+}
 #endif
 
 }  // namespace
@@ -800,6 +893,13 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   const TRows out = PrepareResult(result, e, f);
 #ifdef TESSLY_GEOMETRY_SSSE3
   // Lane offsets are 32-bit.
+  if (HaveAvx512() && uint64_t(src.RowBytes()) * uint64_t(h) < (uint64_t(1) << 31)) {
+    if (walk.whole)
+      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx512<true>(in, walk, y, x0, x1, out.Row(y)); });
+    else
+      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx512<false>(in, walk, y, x0, x1, out.Row(y)); });
+    return true;
+  }
   if (HaveAvx2() && uint64_t(src.RowBytes()) * uint64_t(h) < (uint64_t(1) << 31)) {
     if (walk.whole)
       ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2<true>(in, walk, y, x0, x1, out.Row(y)); });
