@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "common/parallel.h"
@@ -786,7 +787,7 @@ AVX512_FN inline __m512i LoadPairs16(const uint8_t* base, const int32_t* o, int 
 }
 
 // As RotateSpanAvx2, sixteen pixels at a time.
-template <bool whole>
+template <bool whole, bool prefetch>
 AVX512_FN void RotateSpanAvx512(const TConstRows& in, const TRotationWalk& r, int y, int x0, int x1,
                                 uint8_t* row) {
   alignas(64) int32_t o0[16], o1[16];
@@ -817,6 +818,19 @@ AVX512_FN void RotateSpanAvx512(const TConstRows& in, const TRotationWalk& r, in
     }
     const __m512i x3 = _mm512_add_epi32(sx, _mm512_add_epi32(sx, sx));
     _mm512_store_si512(o0, _mm512_add_epi32(_mm512_mullo_epi32(sy, stride), x3));
+    // A tile row walks across many source rows, a cache line for nearly
+    // every sample that the processor cannot foresee: ask for the lines of
+    // the same row of the next tile, which comes after this tile's rows.
+    if (prefetch && x + kTileWidth + 16 <= r.e) {
+      __m512i qx = _mm512_add_epi32(_mm512_loadu_si512(cx + x + kTileWidth), rx);
+      __m512i qy = _mm512_add_epi32(_mm512_loadu_si512(cy + x + kTileWidth), ry);
+      qx = _mm512_srli_epi32(_mm512_mask_sub_epi32(qx, _mm512_cmpge_epi32_mask(qx, subW), qx, subW), 8);
+      qy = _mm512_srli_epi32(_mm512_mask_sub_epi32(qy, _mm512_cmpge_epi32_mask(qy, subH), qy, subH), 8);
+      _mm512_store_si512(o1, _mm512_add_epi32(_mm512_mullo_epi32(qy, stride),
+                                              _mm512_add_epi32(qx, _mm512_add_epi32(qx, qx))));
+      asm volatile("" : : : "memory");  // see LoadPairs
+      for (int n = 0; n < 16; ++n) _mm_prefetch(reinterpret_cast<const char*>(in.top + o1[n]), _MM_HINT_T0);
+    }
     __m512i v;
     if (whole) {
       asm volatile("" : : : "memory");  // the loads below take their offsets from memory, not by extracts
@@ -893,14 +907,24 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   const TRows out = PrepareResult(result, e, f);
 #ifdef TESSLY_GEOMETRY_SSSE3
   // Lane offsets are 32-bit.
-  if (HaveAvx512() && uint64_t(src.RowBytes()) * uint64_t(h) < (uint64_t(1) << 31)) {
+  const uint64_t sourceBytes = uint64_t(src.RowBytes()) * uint64_t(h);
+  if (HaveAvx512() && sourceBytes < (uint64_t(1) << 31)) {
+    auto run = [&](auto whole, auto prefetch) {
+      ForEachTileSpan(e, f, [&](int y, int x0, int x1) {
+        RotateSpanAvx512<whole.value, prefetch.value>(in, walk, y, x0, x1, out.Row(y));
+      });
+    };
+    // Prefetching pays off once the source outgrows the second-level cache.
+    const bool large = sourceBytes > (uint64_t(2) << 20);
+    using Yes = std::true_type;
+    using No = std::false_type;
     if (walk.whole)
-      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx512<true>(in, walk, y, x0, x1, out.Row(y)); });
+      large ? run(Yes(), Yes()) : run(Yes(), No());
     else
-      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx512<false>(in, walk, y, x0, x1, out.Row(y)); });
+      large ? run(No(), Yes()) : run(No(), No());
     return true;
   }
-  if (HaveAvx2() && uint64_t(src.RowBytes()) * uint64_t(h) < (uint64_t(1) << 31)) {
+  if (HaveAvx2() && sourceBytes < (uint64_t(1) << 31)) {
     if (walk.whole)
       ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2<true>(in, walk, y, x0, x1, out.Row(y)); });
     else

@@ -313,6 +313,17 @@ TEST(Geometry, SeamlessRotationSameOnEveryPathAndThreadCount) {
     }
   }
   SetWorkerThreads(0);
+  // A source above the size where the vector walk starts to prefetch, a
+  // whole-pixel code and one between pixels.
+  const TDIB large = RandomPicture(900, 900, 3);
+  for (int code : {1, 6}) {
+    TDIB expected, r;
+    SetGeometryInstructionLevel(0);
+    ASSERT_TRUE(SeamlessRotate(large, code, expected));
+    SetGeometryInstructionLevel(3);
+    ASSERT_TRUE(SeamlessRotate(large, code, r));
+    EXPECT_TRUE(SamePixels(r, expected)) << "code " << code;
+  }
   // And the plain walk once at a size with whole tiles and partial ones.
   const TDIB src = RandomPicture(100, 77, 9);
   TDIB r;
