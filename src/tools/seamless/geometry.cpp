@@ -634,14 +634,34 @@ void RotateSpanScalar(const TConstRows& in, const TRotationWalk& r, int y, int x
   }
 }
 
-// Calls span(y, x0, x1) for every tile row of every tile, bands of tile
-// rows split over the threads.
+// Calls span(y, x0, x1) for every tile row of every tile, split over the
+// threads. The walk by (c, b) covers the source n = c^2 + b^2 times: the
+// destination falls into n bands of rows, and the tile at (x, y) of the
+// first band samples nearly the same source as the tile at
+// (x + shift[j], y + start[j]) (mod E) of band j. Those tiles follow each
+// other, so that their source lines come from the cache but once from
+// memory.
 template <class Span>
-void ForEachTileSpan(int e, int f, Span span) {
-  ParallelRows(0, (f + kTileHeight - 1) / kTileHeight, [&](int band) {
-    const int by = band * kTileHeight, ey = std::min(f, by + kTileHeight);
-    for (int bx = 0; bx < e; bx += kTileWidth)
-      for (int y = by; y < ey; ++y) span(y, bx, std::min(e, bx + kTileWidth));
+void ForEachTileSpan(int e, int f, int c, int b, Span span) {
+  const int n = c * c + b * b;
+  // Moving the destination by (k b E / n, k c F / n) moves the samples by
+  // whole source sides (k = 0..n-1; c is prime to n).
+  std::vector<int> start(size_t(n) + 1), shift(size_t(n), 0);
+  for (int j = 0; j <= n; ++j) start[size_t(j)] = int(int64_t(f) * j / n);
+  for (int k = 0; k < n; ++k) shift[size_t(k * c % n)] = int(int64_t(e) * (k * b % n) / n);
+  int rows = 0;
+  for (int j = 0; j < n; ++j) rows = std::max(rows, start[size_t(j) + 1] - start[size_t(j)]);
+  const int bands = (rows + kTileHeight - 1) / kTileHeight, columns = (e + kTileWidth - 1) / kTileWidth;
+  ParallelRows(0, bands * columns, [&](int unit) {
+    const int band = unit / columns, bx = unit % columns * kTileWidth, w = std::min(kTileWidth, e - bx);
+    for (int j = 0; j < n; ++j) {
+      const int by = start[size_t(j)] + band * kTileHeight, ey = std::min(start[size_t(j) + 1], by + kTileHeight);
+      const int x0 = (bx + shift[size_t(j)]) % e, x1 = x0 + w;
+      for (int y = by; y < ey; ++y) {
+        span(y, x0, std::min(x1, e));
+        if (x1 > e) span(y, 0, x1 - e);
+      }
+    }
   });
 }
 
@@ -761,9 +781,10 @@ AVX2_FN void RotateSpanAvx2(const TConstRows& in, const TRotationWalk& r, int y,
       // Words of pixels 0 1 | 4 5 and 2 3 | 6 7, then bytes 0 1 2 3 | 4 5 6 7.
       v = _mm256_packus_epi16(_mm256_packus_epi32(out[0], out[1]), _mm256_packus_epi32(out[2], out[3]));
     }
-    // The wide store runs 8 bytes past the eight pixels; only where the row
-    // goes on, as the next step writes them again.
-    if (3 * (x + 8) + 8 <= 3 * r.e)
+    // The wide store runs 8 bytes past the eight pixels; only where the
+    // span goes on, as this call writes them again next (beyond the span
+    // they may be another thread's or written already).
+    if (3 * (x + 8) + 8 <= 3 * x1)
       Store8Pixels<false>(row + 3 * x, v);
     else
       Store8Pixels<true>(row + 3 * x, v);
@@ -861,9 +882,9 @@ AVX512_FN void RotateSpanAvx512(const TConstRows& in, const TRotationWalk& r, in
       v = _mm512_packus_epi16(_mm512_packus_epi32(out[0], out[1]), _mm512_packus_epi32(out[2], out[3]));
     }
     v = _mm512_permutexvar_epi8(compress, v);
-    // 64 bytes where the row goes on past the 48, as the next step
-    // writes them again; exactly 48 at its end.
-    if (3 * (x + 16) + 16 <= 3 * r.e)
+    // 64 bytes where the span goes on past the 48 (see RotateSpanAvx2);
+    // exactly 48 at its end.
+    if (3 * (x + 16) + 16 <= 3 * x1)
       _mm512_storeu_si512(row + 3 * x, v);
     else
       _mm512_mask_storeu_epi8(row + 3 * x, (__mmask64(1) << 48) - 1, v);
@@ -910,7 +931,7 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   const uint64_t sourceBytes = uint64_t(src.RowBytes()) * uint64_t(h);
   if (HaveAvx512() && sourceBytes < (uint64_t(1) << 31)) {
     auto run = [&](auto whole, auto prefetch) {
-      ForEachTileSpan(e, f, [&](int y, int x0, int x1) {
+      ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) {
         RotateSpanAvx512<whole.value, prefetch.value>(in, walk, y, x0, x1, out.Row(y));
       });
     };
@@ -926,13 +947,13 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   }
   if (HaveAvx2() && sourceBytes < (uint64_t(1) << 31)) {
     if (walk.whole)
-      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2<true>(in, walk, y, x0, x1, out.Row(y)); });
+      ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) { RotateSpanAvx2<true>(in, walk, y, x0, x1, out.Row(y)); });
     else
-      ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2<false>(in, walk, y, x0, x1, out.Row(y)); });
+      ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) { RotateSpanAvx2<false>(in, walk, y, x0, x1, out.Row(y)); });
     return true;
   }
 #endif
-  ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanScalar(in, walk, y, x0, x1, out.Row(y) + 3 * x0); });
+  ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) { RotateSpanScalar(in, walk, y, x0, x1, out.Row(y) + 3 * x0); });
   return true;
 }
 
