@@ -792,6 +792,14 @@ AVX2_FN void RotateSpanAvx2(const TConstRows& in, const TRotationWalk& r, int y,
   RotateSpanScalar(in, r, y, x, x1, row + 3 * x);
 }
 
+// GCC 12's AVX-512 intrinsics start from deliberately undefined vectors,
+// which the uninitialised-use warnings report at every use.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 #define AVX512_FN __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 bool HaveAvx512() {
@@ -891,6 +899,10 @@ AVX512_FN void RotateSpanAvx512(const TConstRows& in, const TRotationWalk& r, in
   }
   RotateSpanAvx2<whole>(in, r, y, x, x1, row);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace
