@@ -3,7 +3,6 @@
 // live-preview rule, the Image window, shift edges and the crop window.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -14,8 +13,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
+#include "../gui_helpers.h"
 #include "image/files.h"
 #include "image/userimage.h"
 #include "shell/MainForm.h"
@@ -59,29 +58,6 @@ TDIB Copy(const TDIB& d) {
   TDIB c(d);
   c.MakeUnique();
   return c;
-}
-
-// Closes the next modal window (message dialog) by its first button and
-// keeps the texts it showed.
-void WhenModalClick(QString* seen, int triesLeft = 200) {
-  QTimer::singleShot(10, [seen, triesLeft] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) {
-      if (triesLeft > 0) WhenModalClick(seen, triesLeft - 1);
-      return;
-    }
-    QStringList texts;
-    for (QWidget* c : w->findChildren<QWidget*>())
-      if (c->property("text").isValid()) texts << c->property("text").toString();
-    *seen = texts.join(QLatin1Char('|'));
-    const auto buttons = w->findChildren<QAbstractButton*>();
-    for (QAbstractButton* b : buttons)
-      if (b->isVisible()) {
-        b->click();
-        return;
-      }
-    w->close();
-  });
 }
 
 }  // namespace
@@ -283,7 +259,7 @@ TEST_F(ToolFrameTest, ToolSettingsWithoutSettingsObjects) {
   form_->ToolCommand(0);
   EXPECT_FALSE(frame_->CanSaveToolSettings());
   QString seen;
-  WhenModalClick(&seen);
+  guitest::CloseWhenModal(&seen);
   frame_->OpenToolSettings({QStringLiteral("a.tsx"), QStringLiteral("b.tsx")});
   EXPECT_TRUE(seen.contains("Opening multiple effects is not supported yet.")) << seen.toStdString();
   const QString file = dir_.filePath("fade.tsx");
@@ -292,7 +268,7 @@ TEST_F(ToolFrameTest, ToolSettingsWithoutSettingsObjects) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::fromStdString(ToolSettingsHeaderBytes(0, "Fade") + "LOVE"));
   }
-  WhenModalClick(&seen);
+  guitest::CloseWhenModal(&seen);
   frame_->OpenToolSettings({file});
   EXPECT_TRUE(seen.contains("This effect file is not compatible to this version of Tessly."))
       << seen.toStdString();

@@ -3,7 +3,6 @@
 // Escape; the second light window; depth maps opened, pasted and refused.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,16 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 
+#include "../../gui_helpers.h"
 #include "common/random.h"
 #include "image/files.h"
 #include "image/userimage.h"
@@ -40,39 +37,14 @@
 namespace {
 
 using namespace decotest;
-
-// Runs `act` on the next modal window once it shows (a message or a file
-// dialog) and keeps the texts it showed.
-void WhenModal(std::function<void(QWidget*)> act, QString* seen = nullptr, int triesLeft = 200) {
-  QTimer::singleShot(10, [act, seen, triesLeft] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) {
-      if (triesLeft > 0) WhenModal(act, seen, triesLeft - 1);
-      return;
-    }
-    if (seen) {
-      QStringList texts;
-      for (QWidget* c : w->findChildren<QWidget*>())
-        if (c->property("text").isValid()) texts << c->property("text").toString();
-      *seen = texts.join(QLatin1Char('|'));
-    }
-    act(w);
-  });
-}
+using guitest::AcceptFileDialog;
+using guitest::CloseWhenModal;
+using guitest::WhenModal;
 
 void ClickTag(QWidget* tool, int tag) {
   for (QPushButton* b : tool->findChildren<QPushButton*>())
     if (b->property("tag").toInt() == tag) return b->click();
   ADD_FAILURE() << "no button with tag " << tag;
-}
-
-void CloseModal(QWidget* w) {
-  for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-    if (b->isVisible()) {
-      b->click();
-      return;
-    }
-  w->close();
 }
 
 }  // namespace
@@ -269,19 +241,8 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       ASSERT_TRUE(dialog) << w->metaObject()->className();
       EXPECT_EQ(dialog->windowTitle(), "Open image");
-      // Typed into the dialog's name field, as a user would: selectFile()
-      // races the dialog's file-system model and may leave it open.
-      dialog->setDirectory(QFileInfo(name).absolutePath());
-      if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        edit->setText(QFileInfo(name).fileName());
-      else
-        dialog->selectFile(name);
-      if (message) WhenModal(CloseModal, message);
-      QMetaObject::invokeMethod(dialog, "accept");
-      if (dialog->isVisible()) {
-        ADD_FAILURE() << "the Open dialog did not take " << name.toStdString();
-        dialog->reject();
-      }
+      if (message) CloseWhenModal(message);
+      AcceptFileDialog(dialog, name);
     });
     stereo_->OpenButton->click();
   };
@@ -310,11 +271,11 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   const TDIB shown = Copy(Result());
   QApplication::clipboard()->clear();
   QString seen;
-  WhenModal(CloseModal, &seen);
+  CloseWhenModal(&seen);
   stereo_->Paste1Click();
   EXPECT_TRUE(seen.contains("Clipboard is empty!")) << seen.toStdString();
   QApplication::clipboard()->setImage(ToQImage(Noise(79, 20)));
-  WhenModal(CloseModal, &seen);
+  CloseWhenModal(&seen);
   stereo_->Paste1Click();
   EXPECT_TRUE(seen.contains(kStereoTooSmall)) << seen.toStdString();
   EXPECT_TRUE(Same(Result(), shown));
@@ -326,7 +287,7 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   EXPECT_TRUE(Same(Source(), pattern));
   EXPECT_EQ(form_->UndoCount(), 0);
   seen.clear();
-  WhenModal(CloseModal, &seen);
+  CloseWhenModal(&seen);
   form_->ToolCommand(toolStereogram * 1000);
   EXPECT_TRUE(seen.contains(kStereoTooSmall)) << "the 79-pixel map is still there";
   EXPECT_EQ(stereo_->DepthMap.Width(), 79);
