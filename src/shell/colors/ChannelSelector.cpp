@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kCell = 16;
 constexpr int kGap = 4;  // least room between two channels
-const char* const kNames[] = {"red", "green", "blue", "gray", "RGB"};
 
 QColor ChannelColor(TColorChannel c) {
   switch (c) {
@@ -124,7 +123,7 @@ bool TChannelSelector::event(QEvent* e) {
     auto* help = static_cast<QHelpEvent*>(e);
     const int c = ChannelAt(help->pos());
     if (c >= 0)
-      QToolTip::showText(help->globalPos(), QString::fromLatin1(kNames[c]), this, ChannelRect(TColorChannel(c)));
+      QToolTip::showText(help->globalPos(), QString::fromLatin1(kColorChannelNames[size_t(c)]), this, ChannelRect(TColorChannel(c)));
     else
       QToolTip::hideText();
     return true;

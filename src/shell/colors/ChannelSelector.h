@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "tools/color/curves.h"
+#include "common/channels.h"
 
 class TChannelSelector : public QWidget {
   Q_OBJECT
