@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "image/files.h"
+#include "test_pictures.h"
 #include "image/userimage.h"
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
@@ -56,19 +57,8 @@ class TToolWindowTest : public ::testing::Test {
   TDIB& Source() { return form_->SourceImage(); }
   TDIB& Result() { return form_->ResultImage(); }
 
-  static TDIB Pattern(int w, int h) {
-    TDIB d(w, h, 24);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
-    return d;
-  }
-  static bool SamePixels(const TDIB& a, const TDIB& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-  }
+  static TDIB Pattern(int w, int h) { return test_pictures::Pattern(w, h); }
+  static bool SamePixels(const TDIB& a, const TDIB& b) { return test_pictures::Same(a, b); }
 
   std::unique_ptr<TApplicationSettings> settings_;
   std::unique_ptr<TMainForm> form_;

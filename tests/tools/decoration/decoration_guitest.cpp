@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "../../gui_helpers.h"
+#include "../tool_window_fixture.h"
 #include "common/random.h"
 #include "image/files.h"
 #include "image/userimage.h"
@@ -49,34 +50,20 @@ void ClickTag(QWidget* tool, int tag) {
 
 }  // namespace
 
-class DecorationWindowsTest : public ::testing::Test {
+class DecorationWindowsTest : public TToolWindowTest {
  protected:
   void SetUp() override {
-    settings_ = std::make_unique<TApplicationSettings>();
-    SetApplicationSettings(settings_.get());
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    frame_ = InstallToolFrame(form_.get());
+    TToolWindowTest::SetUp();
     deco_ = qobject_cast<TDecoForm*>(frame_->Tool(toolDecoration));
     stereo_ = qobject_cast<TStereoForm*>(frame_->Tool(toolStereogram));
     ASSERT_TRUE(deco_ && stereo_ && deco_->BubbleWindow());
-    ASSERT_TRUE(dir_.isValid());
     QDir::setCurrent(dir_.path());
-  }
-  void TearDown() override {
-    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
-    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
-    form_->SetToolFrame(nullptr);
-    form_.reset();
-    SetApplicationSettings(nullptr);
   }
   QString Save(const TDIB& picture, const char* name) {
     const QString path = dir_.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(SavePicture(path.toStdString(), picture));
     return path;
   }
-  TDIB& Source() { return form_->SourceImage(); }
-  TDIB& Result() { return form_->ResultImage(); }
   TDIB Expected(const DecoParams& p, uint32_t seed) {
     TRandom random(seed);
     TDIB out;
@@ -84,12 +71,8 @@ class DecorationWindowsTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<TApplicationSettings> settings_;
-  std::unique_ptr<TMainForm> form_;
-  TSmartToolFrame* frame_ = nullptr;
   TDecoForm* deco_ = nullptr;
   TStereoForm* stereo_ = nullptr;
-  QTemporaryDir dir_;
 };
 
 TEST_F(DecorationWindowsTest, DecorationRoad) {
@@ -304,12 +287,4 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   EXPECT_TRUE(Same(Source(), pattern));
 }
 
-int main(int argc, char** argv) {
-  // Offscreen unless a display is asked for (xvfb-run with QT_QPA_PLATFORM=xcb).
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
