@@ -105,4 +105,16 @@ inline void AcceptFileDialogWhenModal(const QString& path = {}, QString* propose
   });
 }
 
+// A GUI test program's main as Tessly itself starts: offscreen unless a
+// display is asked for (xvfb-run with QT_QPA_PLATFORM=xcb), under Tessly's
+// organisation and application names.
+inline int RunTesslyGuiTests(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
+  QApplication::setApplicationName(QStringLiteral("Tessly"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
 }  // namespace guitest

@@ -487,11 +487,4 @@ TEST_F(GradientControls, Screenshot) {
   EXPECT_TRUE(box.LibraryListBox()->window()->grab().save(folder + "/gradient-dropdown.png"));
 }
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

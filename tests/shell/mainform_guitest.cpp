@@ -649,11 +649,4 @@ TEST(DesktopWallpaperTest, QuotingHelpers) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

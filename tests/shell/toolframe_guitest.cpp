@@ -410,4 +410,4 @@ TEST_F(ToolFrameTest, Screenshot) {
   EXPECT_TRUE(shift_->grab().save(folder + "/shift.png"));
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

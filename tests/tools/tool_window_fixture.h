@@ -1,6 +1,7 @@
 #pragma once
 // A main window with the tool frame and every tool window, offscreen, for
-// the tool windows' GUI tests; and the pictures they compare.
+// the tool windows' GUI tests; and the pictures they compare. Their main is
+// guitest::RunTesslyGuiTests.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../gui_helpers.h"
 #include "image/files.h"
 #include "test_pictures.h"
 #include "image/userimage.h"
@@ -65,13 +67,3 @@ class TToolWindowTest : public ::testing::Test {
   TSmartToolFrame* frame_ = nullptr;
   QTemporaryDir dir_;
 };
-
-// The GUI test program's main: offscreen unless a display is asked for.
-inline int RunToolWindowTests(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -309,4 +309,4 @@ TEST_F(CompositionTest, SeamScoresFollowEdits) {
   EXPECT_EQ(form_->StatusText(3), "Seamless (100% / 100%)");
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

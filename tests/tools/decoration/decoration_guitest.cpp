@@ -287,4 +287,4 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   EXPECT_TRUE(Same(Source(), pattern));
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -293,4 +293,4 @@ TEST_F(DistortPagesTest, DISABLED_AnimationRateOn1024) {
   }
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }
