@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QLayout>
 
+void MakeDialog(QDialog* dialog) { dialog->setWindowFlags(kDialogFlags); }
+
 void MakeFixedDialog(QDialog* dialog) {
-  dialog->setWindowFlags(kDialogFlags);
+  MakeDialog(dialog);
   if (QLayout* layout = dialog->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
