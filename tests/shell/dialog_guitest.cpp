@@ -210,8 +210,8 @@ TEST(Dialogs, ActAsDialogs) {
     ExpectDialogOf(*d, owner);
     EXPECT_EQ(d->minimumSize(), d->maximumSize()) << name.toStdString();
     const QString title = d->windowTitle() + QStringLiteral(" \u2014 Tessly");
-    // Room for the title beside the window icon and the close button.
-    EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(title) + 60) << name.toStdString();
+    // Room for the title beside the window icon and up to three buttons.
+    EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(title) + 4 * 22) << name.toStdString();
     if (auto* m = qobject_cast<TDialogForm*>(d.get())) m->ArrangeButtons(dfOK | dfCancel);
     QTest::keyClick(d.get(), Qt::Key_Return);
     EXPECT_FALSE(d->isVisible()) << name.toStdString();
