@@ -42,7 +42,7 @@ TEST_F(GeneratorsCliTest, EveryControlReachesTheCore) {
        }},
       {genMarble, "marble", "--stripes 3 --intertwist 70 --direction b --relief -30 --relief-channel rgb",
        [](TGeneratorParams& p) {
-         p.Stripes = 3, p.Intertwist = 70, p.Direction = sdBackslash, p.Relief = -30, p.ReliefChannel = rcRGB;
+         p.Stripes = 3, p.Intertwist = 70, p.Direction = sdBackslash, p.Relief = -30, p.ReliefChannel = ccRGB;
        }},
       {genSkin, "skin",
        "--stripes 2 --intertwist 10 --relief 50 --relief-angle 30 --relief-colors 60 --mode 12",
@@ -51,7 +51,7 @@ TEST_F(GeneratorsCliTest, EveryControlReachesTheCore) {
          p.Mode = 12;
        }},
       {genWood, "wood", "--max-rings 33 --freq-max 3 --relief-channel red --relief 10",
-       [](TGeneratorParams& p) { p.Rings = 33, p.FreqMax = 3, p.ReliefChannel = rcRed, p.Relief = 10; }},
+       [](TGeneratorParams& p) { p.Rings = 33, p.FreqMax = 3, p.ReliefChannel = ccRed, p.Relief = 10; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -8,22 +8,13 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
 
+#include "../gui_helpers.h"
 #include "shell/widgets/CustomColors.h"
 
 namespace {
 
-// Runs action on the modal window as soon as it is shown.
-void WhenModal(std::function<void(QWidget*)> action, int triesLeft = 500) {
-  QTimer::singleShot(10, [action = std::move(action), triesLeft]() mutable {
-    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
-      action(w);
-    else if (triesLeft > 0)
-      WhenModal(std::move(action), triesLeft - 1);
-  });
-}
+using guitest::WhenModal;
 
 // The writer `id` (0 or 1) gives colour `index` on its `round`.
 QColor WriterColor(int id, int index, int round) { return QColor(40 * id + 7, index * 9, round % 256); }
@@ -107,7 +98,7 @@ TEST(CustomColors, TheDialogStoresWhatTheUserChanged) {
     QColorDialog::setCustomColor(3, QColor(200, 100, 0));  // as "Add to Custom Colors" does
     dialog->setCurrentColor(QColor(1, 2, 3));
     dialog->accept();
-  });
+  }, 500);
   EXPECT_EQ(ChooseColor(Qt::black, nullptr, "Color"), QColor(1, 2, 3));
   EXPECT_EQ(shown, QColor(40, 50, 60));
   WhenModal([&](QWidget* w) {
@@ -115,7 +106,7 @@ TEST(CustomColors, TheDialogStoresWhatTheUserChanged) {
     StoreCustomColors({{1, QColor(7, 7, 7)}});
     QColorDialog::setCustomColor(5, QColor(0, 0, 255));
     w->close();
-  });
+  }, 500);
   EXPECT_FALSE(ChooseColor(Qt::black, nullptr).isValid());  // cancelled
   const TCustomColors colors = ReadCustomColors();
   EXPECT_EQ(colors[0], QColor(10, 20, 30));

@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 #include <functional>
 #include <memory>
 
+#include "../gui_helpers.h"
 #include "common/version.h"
 #include "image/files.h"
 #include "shell/AboutForm.h"
@@ -34,8 +34,8 @@ namespace {
 
 // Runs action on the modal dialog as soon as it is shown.
 void WhenShown(std::function<void(TDialogForm&)> action) {
-  QTimer::singleShot(0, [action] {
-    auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+  guitest::WhenModal([action](QWidget* w) {
+    auto* dialog = qobject_cast<TDialogForm*>(w);
     ASSERT_NE(dialog, nullptr);
     action(*dialog);
   });

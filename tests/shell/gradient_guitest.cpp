@@ -20,9 +20,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
+#include "../gui_helpers.h"
 #include "gradients/gradient_files.h"
 #include "shell/DialogForm.h"
 #include "shell/MainForm.h"
@@ -36,6 +36,8 @@
 
 namespace {
 
+using guitest::WhenModal;
+
 std::vector<uint8_t> Bytes(const TTarnimCustomColorGradient& g) {
   std::vector<uint8_t> b;
   g.SaveToStream(b);
@@ -45,15 +47,6 @@ std::vector<uint8_t> Bytes(const TTarnimCustomColorGradient& g) {
 QByteArray ClipboardBytes() {
   const QMimeData* m = QApplication::clipboard()->mimeData();
   return m ? m->data(QStringLiteral("Tarnim Color Gradient")) : QByteArray();
-}
-
-// Runs action on the next modal window as soon as it shows.
-void WhenModal(std::function<void(QWidget*)> action) {
-  QTimer::singleShot(0, [action] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
-    action(w);
-  });
 }
 
 void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -494,11 +487,4 @@ TEST_F(GradientControls, Screenshot) {
   EXPECT_TRUE(box.LibraryListBox()->window()->grab().save(folder + "/gradient-dropdown.png"));
 }
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

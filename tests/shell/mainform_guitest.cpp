@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
@@ -24,6 +21,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "../gui_helpers.h"
 #include "image/files.h"
 #include "image/userimage.h"
 #include "shell/DesktopWallpaper.h"
@@ -50,61 +48,8 @@ bool SamePixels(const TDIB& a, const TDIB& b) {
   return true;
 }
 
-QString Plain(QString caption) { return caption.remove(QLatin1Char('&')); }
-
-// Runs f on the next modal window as soon as it is shown (message boxes,
-// file dialogs, the JPEG prompt); gives up after two seconds.
-void WhenModal(std::function<void(QWidget*)> f, int triesLeft = 200) {
-  QTimer::singleShot(10, [f = std::move(f), triesLeft]() mutable {
-    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
-      f(w);
-    else if (triesLeft > 0)
-      WhenModal(std::move(f), triesLeft - 1);
-  });
-}
-
-// Clicks the button of the next modal window whose caption (without "&")
-// is `caption`; the window's text is stored in *text when given.
-void ClickWhenModal(const QString& caption, QString* seen = nullptr) {
-  WhenModal([caption, seen](QWidget* w) {
-    if (seen) {
-      QStringList texts;
-      for (QObject* o : w->findChildren<QObject*>())
-        if (auto* l = qobject_cast<QWidget*>(o); l && l->property("text").isValid())
-          texts << l->property("text").toString();
-      *seen = texts.join(QLatin1Char('|'));
-    }
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-      if (Plain(b->text()) == caption && b->isVisible()) {
-        b->click();
-        return;
-      }
-    ADD_FAILURE() << "no button " << caption.toStdString() << " in " << w->metaObject()->className();
-    w->close();
-  });
-}
-
-// Accepts the next file dialog with the name it proposes (or another one).
-void AcceptFileDialog(const QString& name = {}, QString* proposed = nullptr) {
-  WhenModal([name, proposed](QWidget* w) {
-    auto* dialog = qobject_cast<QFileDialog*>(w);
-    if (!dialog) {
-      ADD_FAILURE() << "expected a file dialog, got " << w->metaObject()->className();
-      w->close();
-      return;
-    }
-    if (proposed) *proposed = dialog->selectedFiles().value(0);
-    if (!name.isEmpty()) {
-      // Typed into the dialog's name field, as a user would.
-      dialog->setDirectory(QFileInfo(name).absolutePath());
-      if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        edit->setText(QFileInfo(name).fileName());
-      else
-        dialog->selectFile(name);
-    }
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-}
+using guitest::AcceptFileDialogWhenModal;
+using guitest::ClickWhenModal;
 
 // A tool frame with remembering stand-ins for the tool windows.
 struct FakeFrame : TToolFrame {
@@ -362,7 +307,7 @@ TEST_F(MainFormTest, SaveUnderEveryNameMode) {
     EXPECT_EQ(QFileInfo(form_->ProposedSaveName()).fileName(), QString::fromLatin1(c.proposed)) << c.mode;
     if (c.mode == 0) continue;  // would overwrite the opened file
     form_->CurrentDocument()->Modified = true;
-    AcceptFileDialog();
+    AcceptFileDialogWhenModal();
     EXPECT_TRUE(form_->SaveCommand()) << c.mode;
     const QString saved = dir_.filePath(QString::fromLatin1(c.proposed));
     EXPECT_TRUE(QFileInfo::exists(saved)) << c.mode;
@@ -406,7 +351,7 @@ TEST_F(MainFormTest, CloseAsksToSaveModifiedDocuments) {
   form_->AdjustCommand(1);
   ClickWhenModal(QStringLiteral("Yes"));
   const QString savedName = dir_.filePath(QStringLiteral("one-saved.bmp"));
-  QTimer::singleShot(300, [savedName] { AcceptFileDialog(savedName); });
+  QTimer::singleShot(300, [savedName] { AcceptFileDialogWhenModal(savedName); });
   form_->CloseCommand();
   EXPECT_EQ(form_->DocumentCount(), 0);
   // The last document closed: background, empty file-name panel.
@@ -704,11 +649,4 @@ TEST(DesktopWallpaperTest, QuotingHelpers) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

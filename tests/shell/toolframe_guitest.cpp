@@ -3,7 +3,6 @@
 // live-preview rule, the Image window, shift edges and the crop window.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -14,8 +13,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
+#include "../gui_helpers.h"
+#include "../tools/test_pictures.h"
+#include "../tools/tool_window_fixture.h"
 #include "image/files.h"
 #include "image/userimage.h"
 #include "shell/MainForm.h"
@@ -33,20 +34,7 @@
 
 namespace {
 
-TDIB Pattern(int w, int h) {
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
-  return d;
-}
-
-bool SamePixels(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
+using test_pictures::Copy;
 
 TDIB Faded(const TDIB& source, FadeParams p, TRect crop = {}) {
   if (crop.IsEmpty()) crop = Rect(0, 0, source.Width(), source.Height());
@@ -55,82 +43,22 @@ TDIB Faded(const TDIB& source, FadeParams p, TRect crop = {}) {
   return r;
 }
 
-TDIB Copy(const TDIB& d) {
-  TDIB c(d);
-  c.MakeUnique();
-  return c;
-}
-
-// Closes the next modal window (message dialog) by its first button and
-// keeps the texts it showed.
-void WhenModalClick(QString* seen, int triesLeft = 200) {
-  QTimer::singleShot(10, [seen, triesLeft] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) {
-      if (triesLeft > 0) WhenModalClick(seen, triesLeft - 1);
-      return;
-    }
-    QStringList texts;
-    for (QWidget* c : w->findChildren<QWidget*>())
-      if (c->property("text").isValid()) texts << c->property("text").toString();
-    *seen = texts.join(QLatin1Char('|'));
-    const auto buttons = w->findChildren<QAbstractButton*>();
-    for (QAbstractButton* b : buttons)
-      if (b->isVisible()) {
-        b->click();
-        return;
-      }
-    w->close();
-  });
-}
-
 }  // namespace
 
-class ToolFrameTest : public ::testing::Test {
+class ToolFrameTest : public TToolWindowTest {
  protected:
   void SetUp() override {
-    settings_ = std::make_unique<TApplicationSettings>();
-    SetApplicationSettings(settings_.get());
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    frame_ = InstallToolFrame(form_.get());
+    TToolWindowTest::SetUp();
     fade_ = qobject_cast<TFadeForm*>(frame_->Tool(toolFade));
     shift_ = qobject_cast<TScrollForm*>(frame_->Tool(toolShiftEdges));
     ASSERT_TRUE(fade_ && shift_ && frame_->ImageWindow() && fade_->CropWindow());
-    ASSERT_TRUE(dir_.isValid());
     QDir::setCurrent(dir_.path());
   }
-  void TearDown() override {
-    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
-    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
-    form_->SetToolFrame(nullptr);
-    form_.reset();
-    SetApplicationSettings(nullptr);
-  }
-  void Open(const TDIB& picture, const char* name = "road.bmp") {
-    const QString path = dir_.filePath(QString::fromLatin1(name));
-    ASSERT_TRUE(SavePicture(path.toStdString(), picture));
-    ASSERT_TRUE(form_->OpenFile(path));
-  }
-  TDIB& Source() { return form_->SourceImage(); }
-  TDIB& Result() { return form_->ResultImage(); }
-  QPushButton* OkOf(QWidget* tool) {
-    for (QPushButton* b : tool->findChildren<QPushButton*>())
-      if (b->property("tag").toInt() == kToolOkTag) return b;
-    return nullptr;
-  }
-  QPushButton* CancelOf(QWidget* tool) {
-    for (QPushButton* b : tool->findChildren<QPushButton*>())
-      if (b->property("tag").toInt() == kToolCancelTag) return b;
-    return nullptr;
-  }
+  static QPushButton* OkOf(QWidget* tool) { return Button(tool, kToolOkTag); }
+  static QPushButton* CancelOf(QWidget* tool) { return Button(tool, kToolCancelTag); }
 
-  std::unique_ptr<TApplicationSettings> settings_;
-  std::unique_ptr<TMainForm> form_;
-  TSmartToolFrame* frame_ = nullptr;
   TFadeForm* fade_ = nullptr;
   TScrollForm* shift_ = nullptr;
-  QTemporaryDir dir_;
 };
 
 TEST_F(ToolFrameTest, RoadOfOneEdit) {
@@ -283,7 +211,7 @@ TEST_F(ToolFrameTest, ToolSettingsWithoutSettingsObjects) {
   form_->ToolCommand(0);
   EXPECT_FALSE(frame_->CanSaveToolSettings());
   QString seen;
-  WhenModalClick(&seen);
+  guitest::CloseWhenModal(&seen);
   frame_->OpenToolSettings({QStringLiteral("a.tsx"), QStringLiteral("b.tsx")});
   EXPECT_TRUE(seen.contains("Opening multiple effects is not supported yet.")) << seen.toStdString();
   const QString file = dir_.filePath("fade.tsx");
@@ -292,7 +220,7 @@ TEST_F(ToolFrameTest, ToolSettingsWithoutSettingsObjects) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::fromStdString(ToolSettingsHeaderBytes(0, "Fade") + "LOVE"));
   }
-  WhenModalClick(&seen);
+  guitest::CloseWhenModal(&seen);
   frame_->OpenToolSettings({file});
   EXPECT_TRUE(seen.contains("This effect file is not compatible to this version of Tessly."))
       << seen.toStdString();
@@ -482,12 +410,4 @@ TEST_F(ToolFrameTest, Screenshot) {
   EXPECT_TRUE(shift_->grab().save(folder + "/shift.png"));
 }
 
-int main(int argc, char** argv) {
-  // Offscreen unless a display is asked for (xvfb-run with QT_QPA_PLATFORM=xcb).
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

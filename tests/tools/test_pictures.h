@@ -26,6 +26,15 @@ inline TDIB Filled(int w, int h, const std::function<TColor(int x, int y)>& pixe
   return d;
 }
 
+// w x h, 24 bits, every pixel different from its neighbours in a way a
+// shift or a mirror would show.
+inline TDIB Pattern(int w, int h) {
+  TDIB d(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
+  return d;
+}
+
 // Same size and the same colour at every pixel, whatever the depths.
 inline bool Same(const TDIB& a, const TDIB& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // A main window with the tool frame and every tool window, offscreen, for
-// the tool windows' GUI tests; and the pictures they compare.
+// the tool windows' GUI tests; and the pictures they compare. Their main is
+// guitest::RunTesslyGuiTests.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../gui_helpers.h"
 #include "image/files.h"
+#include "test_pictures.h"
 #include "image/userimage.h"
 #include "shell/MainForm.h"
 #include "shell/SmartToolForm.h"
@@ -56,32 +59,11 @@ class TToolWindowTest : public ::testing::Test {
   TDIB& Source() { return form_->SourceImage(); }
   TDIB& Result() { return form_->ResultImage(); }
 
-  static TDIB Pattern(int w, int h) {
-    TDIB d(w, h, 24);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) d.SetPixel(x, y, RGB(x * 37 + 3, y * 53 + 7, (x * 7 + y * 11) & 255));
-    return d;
-  }
-  static bool SamePixels(const TDIB& a, const TDIB& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-  }
+  static TDIB Pattern(int w, int h) { return test_pictures::Pattern(w, h); }
+  static bool SamePixels(const TDIB& a, const TDIB& b) { return test_pictures::Same(a, b); }
 
   std::unique_ptr<TApplicationSettings> settings_;
   std::unique_ptr<TMainForm> form_;
   TSmartToolFrame* frame_ = nullptr;
   QTemporaryDir dir_;
 };
-
-// The GUI test program's main: offscreen unless a display is asked for.
-inline int RunToolWindowTests(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

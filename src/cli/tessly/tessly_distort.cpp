@@ -114,7 +114,7 @@ int RunSpherize(const TCliArgs& args) {
 }
 
 int ReadChannel(const TCliArgs& args) {
-  return CliChoice(args, "channel", {"red", "green", "blue", "gray", "RGB"});
+  return CliChoice(args, "channel", {kColorChannelNames.begin(), kColorChannelNames.end()});
 }
 
 int RunMosaic(const TCliArgs& args) {

@@ -1,11 +1,17 @@
 #include "shell/colors/ChannelSelector.h"
 
+#include <algorithm>
+
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
 constexpr int kCell = 16;
+constexpr int kGap = 4;  // least room between two channels
 
 QColor ChannelColor(TColorChannel c) {
   switch (c) {
@@ -20,18 +26,33 @@ QColor ChannelColor(TColorChannel c) {
 }  // namespace
 
 TChannelSelector::TChannelSelector(QWidget* parent) : QWidget(parent) {
-  setMinimumSize(60, 20);
+  setFocusPolicy(Qt::TabFocus);
   setMouseTracking(false);
+}
+
+QSize TChannelSelector::sizeHint() const {
+  const int n = int(Shown().size());
+  return {std::max(60, n * kCell + (n - 1) * kGap), 20};
 }
 
 void TChannelSelector::SetChannelsVisible(TColorChannels channels) {
   visible_ = channels;
+  updateGeometry();
   update();
 }
 
 void TChannelSelector::SetChannelsSelected(TColorChannels channels) {
   selected_ = channels;
   update();
+}
+
+void TChannelSelector::SetActiveChannel(TColorChannel channel) {
+  if (channel < ccRed || channel > ccRGB) return;
+  const bool changed = active_ != channel || selected_ != ChannelBit(channel);
+  active_ = channel;
+  selected_ = ChannelBit(channel);
+  update();
+  if (changed) emit Change();
 }
 
 std::vector<TColorChannel> TChannelSelector::Shown() const {
@@ -87,6 +108,51 @@ void TChannelSelector::paintEvent(QPaintEvent*) {
       p.drawEllipse(QRectF(r).adjusted(4, 4, -4, -4));
     }
   }
+  if (hasFocus()) {
+    const int c = focused_ >= 0 ? focused_ : active_;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(palette().windowText().color(), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(ChannelRect(TColorChannel(c)).adjusted(-2, -2, 1, 1));
+  }
+}
+
+bool TChannelSelector::event(QEvent* e) {
+  // Without a hint of its own, the control names the channel under the mouse.
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const int c = ChannelAt(help->pos());
+    if (c >= 0)
+      QToolTip::showText(help->globalPos(), QString::fromLatin1(kColorChannelNames[size_t(c)]), this, ChannelRect(TColorChannel(c)));
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void TChannelSelector::keyPressEvent(QKeyEvent* e) {
+  const std::vector<TColorChannel> shown = Shown();
+  const int current = focused_ >= 0 ? focused_ : active_;
+  const auto at = std::find(shown.begin(), shown.end(), TColorChannel(current));
+  switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      if (shown.empty()) break;
+      int i = at == shown.end() ? 0 : int(at - shown.begin()) + (e->key() == Qt::Key_Left ? -1 : 1);
+      i = std::clamp(i, 0, int(shown.size()) - 1);
+      focused_ = shown[size_t(i)];
+      // One channel at a time: moving picks it, as in a row of radio buttons.
+      if (!AllowMultiSelect) Click(TColorChannel(focused_));
+      update();
+      return;
+    }
+    case Qt::Key_Space:
+      if (at != shown.end()) Click(*at);
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
 }
 
 void TChannelSelector::mousePressEvent(QMouseEvent* e) {
@@ -120,6 +186,12 @@ void TChannelSelector::mouseReleaseEvent(QMouseEvent* e) {
   pressed_ = -1;
   update();
   if (!over) return;
+  focused_ = c;
+  Click(c);
+}
+
+void TChannelSelector::Click(TColorChannel c) {
+  if (!AllowMultiSelect && c == active_) return;
   TColorChannels next = AllowMultiSelect ? selected_ ^ ChannelBit(c) : ChannelBit(c);
   if (!AllowMultiSelect) active_ = c;
   if (OnChanging) OnChanging(selected_, next);

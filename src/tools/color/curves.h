@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/channels.h"
 #include "common/types.h"
 
 struct TCurveVertex {
@@ -39,12 +40,6 @@ struct TGridCurve {
   // beyond -0.1 or 1.1 (returns true) and otherwise snaps to 0 or 1.
   bool ReleaseVertex(int k);
 };
-
-// Channels of the channel selector and of the curves (bits of a set).
-enum TColorChannel { ccRed = 0, ccGreen = 1, ccBlue = 2, ccGray = 3, ccRGB = 4 };
-using TColorChannels = unsigned;
-constexpr TColorChannels ChannelBit(TColorChannel c) { return 1u << c; }
-constexpr TColorChannels kColorChannels = ChannelBit(ccRed) | ChannelBit(ccGreen) | ChannelBit(ccBlue);
 
 // The curves page's selection rule: grey and the colour channels are never
 // selected together and the selection is never empty.

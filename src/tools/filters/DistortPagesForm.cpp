@@ -6,7 +6,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/widgets/ChannelButtons.h"
 #include "tools/filters/PageControls.h"
 
 // ---------------------------------------------------------------- TSpherizePage
@@ -69,14 +68,13 @@ TMosaicPage::TMosaicPage(TFilterAForm* form) : TFilterPage(form, 6) {
   MosaicFastCheckBox = AddCheckBox(this, layout, "high quality", true);
   MosaicStrengthNiceScrollBar = AddSlider(this, layout, kMosaicRelief);
   MosaicAngleNiceScrollBar = AddSlider(this, layout, kMosaicAngle);
-  MosaicChannelSelector = new TChannelButtons(this);
-  layout->addWidget(MosaicChannelSelector);
+  MosaicChannelSelector = AddChannelSelector(this, layout);
   layout->addStretch(1);
   for (TNiceScrollBar* s :
        {MosaicXNiceScrollBar, MosaicYNiceScrollBar, MosaicStrengthNiceScrollBar, MosaicAngleNiceScrollBar})
     WatchSlider(s);
   connect(MosaicFastCheckBox, &QCheckBox::clicked, this, [this] { Refresh(); });
-  connect(MosaicChannelSelector, &TChannelButtons::Change, this, [this] { Refresh(); });
+  connect(MosaicChannelSelector, &TChannelSelector::Change, this, [this] { Refresh(); });
   connect(MosaicQuickComboBox, &TDropDownList::DropDown, this, [this] { FillPresets(); });
   connect(MosaicQuickComboBox, &QComboBox::activated, this, [this](int i) { MosaicQuickComboBoxChange(i); });
 }

@@ -8,7 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
-class TChannelButtons;
+class TChannelSelector;
 
 class TSpherizePage : public TFilterPage {
  public:
@@ -51,7 +51,7 @@ class TMosaicPage : public TFilterPage {
   TNiceScrollBar *MosaicXNiceScrollBar, *MosaicYNiceScrollBar;
   QCheckBox* MosaicFastCheckBox;
   TNiceScrollBar *MosaicStrengthNiceScrollBar, *MosaicAngleNiceScrollBar;
-  TChannelButtons* MosaicChannelSelector;
+  TChannelSelector* MosaicChannelSelector;
 
  private:
   void MosaicQuickComboBoxChange(int index);

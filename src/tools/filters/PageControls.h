@@ -1,9 +1,11 @@
 #pragma once
-// Building blocks of the filter pages: sliders, range sliders and check
-// boxes made from their declarations.
+// Building blocks of the filter pages: sliders, range sliders, check boxes
+// and channel selectors made from their declarations.
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QLabel>
 
+#include "shell/colors/ChannelSelector.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "tools/filters/blurparams.h"
 
@@ -29,4 +31,19 @@ inline QCheckBox* AddCheckBox(QWidget* page, QBoxLayout* layout, const char* cap
   if (*hint) box->setToolTip(QString::fromUtf8(hint));
   layout->addWidget(box);
   return box;
+}
+
+// A row with the caption (if any) and a selector of one channel out of red,
+// green, blue, gray and RGB; gray at first.
+inline TChannelSelector* AddChannelSelector(QWidget* page, QBoxLayout* layout, const char* caption = "") {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  if (*caption) row->addWidget(new QLabel(QString::fromUtf8(caption), page));
+  auto* selector = new TChannelSelector(page);
+  selector->SetChannelsVisible(kColorChannels | ChannelBit(ccGray) | ChannelBit(ccRGB));
+  selector->SetActiveChannel(ccGray);
+  row->addWidget(selector);
+  row->addStretch(1);
+  layout->addLayout(row);
+  return selector;
 }

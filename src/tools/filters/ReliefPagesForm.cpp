@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/widgets/ChannelButtons.h"
 #include "tools/filters/PageControls.h"
 
 namespace {
@@ -30,8 +29,7 @@ QIcon LinkIcon() {
 TReliefPage::TReliefPage(TFilterAForm* form) : TFilterPage(form, 3) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  ReliefChannelSelector = new TChannelButtons(this, QStringLiteral("Relief channel:"));
-  layout->addWidget(ReliefChannelSelector);
+  ReliefChannelSelector = AddChannelSelector(this, layout, "Relief channel:");
   ReliefAngleNiceScrollBar = AddSlider(this, layout, kReliefAngle);
   ReliefStrengthNiceScrollBar = AddSlider(this, layout, kReliefIntensity);
   ReliefTransNiceScrollBar = AddSlider(this, layout, kReliefColors);
@@ -42,7 +40,7 @@ TReliefPage::TReliefPage(TFilterAForm* form) : TFilterPage(form, 3) {
   for (TNiceScrollBar* s : {ReliefAngleNiceScrollBar, ReliefStrengthNiceScrollBar, ReliefTransNiceScrollBar,
                             ReliefBrightnessNiceScrollBar})
     WatchSlider(s);
-  connect(ReliefChannelSelector, &TChannelButtons::Change, this, [this] { Refresh(); });
+  connect(ReliefChannelSelector, &TChannelSelector::Change, this, [this] { Refresh(); });
   connect(ReliefInvertCheckBox, &QCheckBox::clicked, this, [this] { Refresh(); });
   connect(FindEdgeCheckBox, &QCheckBox::clicked, this, [this] {
     // Both sides lit: nothing left to invert.

@@ -6,7 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QToolButton;
-class TChannelButtons;
+class TChannelSelector;
 
 class TReliefPage : public TFilterPage {
  public:
@@ -14,7 +14,7 @@ class TReliefPage : public TFilterPage {
   TReliefSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
 
-  TChannelButtons* ReliefChannelSelector;
+  TChannelSelector* ReliefChannelSelector;
   TNiceScrollBar *ReliefAngleNiceScrollBar, *ReliefStrengthNiceScrollBar, *ReliefTransNiceScrollBar,
       *ReliefBrightnessNiceScrollBar;
   QCheckBox *ReliefInvertCheckBox, *FindEdgeCheckBox;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/channels.h"
 #include "common/types.h"
 #include "image/dib.h"
 
@@ -12,7 +13,7 @@ struct TMosaicParams {
   bool HighQuality = true;         // area means instead of one sampled pixel
   int Strength = 0;                // relief, -100..100 percent
   int Angle = 135;                 // light direction in degrees
-  int Channel = 3;                 // relief channel: red 0, green 1, blue 2, gray 3, RGB 4
+  int Channel = ccGray;            // relief channel, a TColorChannel
 };
 
 // The block counts a side of n pixels allows: n div 10 .. n div 2 (at

@@ -1,6 +1,7 @@
 #pragma once
 // The controls of the filter tool's "Relief" and "Bump" pages, declared
 // once for the window and for tessly-cli, and what their positions compute.
+#include "common/channels.h"
 #include "tools/filters/blurparams.h"
 #include "tools/filters/bump.h"
 #include "tools/filters/relief.h"
@@ -27,7 +28,7 @@ constexpr TSliderSpec kSmallReliefAngle{"relief-angle", "Angle: <pos>°", "", 0,
 constexpr TSliderSpec kSmallReliefColors{"relief-colors", "Colors: <pos>%", "", 0, 100, 1, 100};
 
 struct TReliefSettings {
-  int Channel = 3;  // red 0, green 1, blue 2, gray 3, RGB 4
+  int Channel = ccGray;  // a TColorChannel
   int Angle = kReliefAngle.Default;
   int Intensity = kReliefIntensity.Default;
   int Colors = kReliefColors.Default;

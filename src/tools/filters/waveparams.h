@@ -44,10 +44,6 @@ constexpr TSliderSpec kMosaicBlocksY{"blocks-vert", "Blocks vert. <pos>", "", 1,
 constexpr TSliderSpec kMosaicRelief{"relief", "Relief: <pos>%", "depth of relief", -100, 100, 1, 0};
 constexpr TSliderSpec kMosaicAngle{"angle", "Angle: <pos>°", "angle of light source", 0, 360, 5, 135};
 
-// The channel selectors' choices by ActiveChannel.
-constexpr std::array<const char*, 5> kChannelNames = {"red", "green", "blue", "gray", "RGB"};
-constexpr int kChannelGray = 3;
-
 struct TWave2DSettings {
   int FreqMin = kWaveFrequency.Low, FreqMax = kWaveFrequency.High;
   int AmpMin = kWaveAmplitude.Low, AmpMax = kWaveAmplitude.High;

@@ -20,7 +20,7 @@ TSmallReliefForm::TSmallReliefForm(QWidget* parent)
   ReliefChannelSelector = new QComboBox(this);
   ReliefChannelSelector->addItems({QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"),
                                    QStringLiteral("Gray"), QStringLiteral("RGB")});
-  ReliefChannelSelector->setCurrentIndex(rcGray);
+  ReliefChannelSelector->setCurrentIndex(ccGray);
   ReliefChannelSelector->setToolTip(QStringLiteral("channel the relief is made of"));
   auto* label = new QLabel(QStringLiteral("Relief channel:"), this);
   label->setBuddy(ReliefChannelSelector);

@@ -11,7 +11,7 @@ class TSmallReliefForm : public QWidget {
   Q_OBJECT
  public:
   explicit TSmallReliefForm(QWidget* parent);
-  // Red, green, blue, gray or RGB (TReliefChannel); gray at first.
+  // Red, green, blue, gray or RGB (TColorChannel); gray at first.
   QComboBox* ReliefChannelSelector;
   TNiceScrollBar *AngleNiceScrollBar, *ColorsNiceScrollBar;
   int Channel() const;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/channels.h"
 #include "common/types.h"
 #include "gradients/gradient.h"
 #include "image/dib.h"
@@ -50,10 +51,6 @@ constexpr TSliderSpec kGenReliefColors{
 constexpr const char* kFrequencyCaption = "Freq.: <min>-<max>";
 constexpr int kSeedBound = 1000000000;  // seeds are 0..999999999
 
-// Relief channel as the channel selector gives it (red, green, blue, gray,
-// RGB); the relief operator's channel code is 2 - this.
-enum TReliefChannel { rcRed = 0, rcGreen = 1, rcBlue = 2, rcGray = 3, rcRGB = 4 };
-
 struct TGeneratorParams {
   int Type = genClouds;
   // Noise: octaves FreqMin..FreqMax (1..8), smoothness percent, wood rings.
@@ -68,7 +65,8 @@ struct TGeneratorParams {
   int Transparence = kGenTransparence.Default;
   int Mode = 0;  // blend mode 0..25
   int Relief = kGenRelief.Default;
-  int ReliefChannel = rcGray, ReliefAngle = kGenReliefAngle.Default, ReliefColors = kGenReliefColors.Default;
+  // The relief's TColorChannel; the relief operator's channel code is 2 - this.
+  int ReliefChannel = ccGray, ReliefAngle = kGenReliefAngle.Default, ReliefColors = kGenReliefColors.Default;
 };
 
 // The defaults of a generator's page (wood's frequency range is 1-2).

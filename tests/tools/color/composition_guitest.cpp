@@ -3,7 +3,6 @@
 // scores in the main window's status bar.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,10 +11,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 
+#include "../../gui_helpers.h"
 #include "../test_pictures.h"
 #include "../tool_window_fixture.h"
 #include "shell/SourceForm.h"
@@ -30,39 +28,10 @@
 #include "tools/color/merge.h"
 #include "tools/seamless/fade.h"
 
+using guitest::CloseWhenModal;
+using guitest::WhenModal;
 using test_pictures::Copy;
 using test_pictures::Filled;
-
-namespace {
-
-// Runs f on the next modal window once it shows; gives up after 2 seconds.
-void WhenModal(std::function<void(QWidget*)> f, int triesLeft = 200) {
-  QTimer::singleShot(10, [f = std::move(f), triesLeft]() mutable {
-    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
-      f(w);
-    else if (triesLeft > 0)
-      WhenModal(std::move(f), triesLeft - 1);
-  });
-}
-
-// Closes the next modal window with its first visible button, keeping the
-// texts it showed.
-void CloseWhenModal(QString* seen) {
-  WhenModal([seen](QWidget* w) {
-    QStringList texts;
-    for (QWidget* c : w->findChildren<QWidget*>())
-      if (c->property("text").isValid()) texts << c->property("text").toString();
-    *seen = texts.join(QLatin1Char('|'));
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-      if (b->isVisible()) {
-        b->click();
-        return;
-      }
-    w->close();
-  });
-}
-
-}  // namespace
 
 class CompositionTest : public TToolWindowTest {
  protected:
@@ -340,4 +309,4 @@ TEST_F(CompositionTest, SeamScoresFollowEdits) {
   EXPECT_EQ(form_->StatusText(3), "Seamless (100% / 100%)");
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -156,4 +156,4 @@ TEST_F(RecolorWindowTest, PagesKeepTheirRules) {
   Button(tool, kToolCancelTag)->click();
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -112,4 +112,4 @@ TEST_F(ZoomWindowTest, SmallPicturesAndCancel) {
   EXPECT_EQ(form_->UndoCount(), 0);
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -3,7 +3,6 @@
 // Escape; the second light window; depth maps opened, pasted and refused.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,16 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-#include <functional>
 
+#include "../../gui_helpers.h"
+#include "../tool_window_fixture.h"
 #include "common/random.h"
 #include "image/files.h"
 #include "image/userimage.h"
@@ -40,25 +38,9 @@
 namespace {
 
 using namespace decotest;
-
-// Runs `act` on the next modal window once it shows (a message or a file
-// dialog) and keeps the texts it showed.
-void WhenModal(std::function<void(QWidget*)> act, QString* seen = nullptr, int triesLeft = 200) {
-  QTimer::singleShot(10, [act, seen, triesLeft] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) {
-      if (triesLeft > 0) WhenModal(act, seen, triesLeft - 1);
-      return;
-    }
-    if (seen) {
-      QStringList texts;
-      for (QWidget* c : w->findChildren<QWidget*>())
-        if (c->property("text").isValid()) texts << c->property("text").toString();
-      *seen = texts.join(QLatin1Char('|'));
-    }
-    act(w);
-  });
-}
+using guitest::AcceptFileDialog;
+using guitest::CloseWhenModal;
+using guitest::WhenModal;
 
 void ClickTag(QWidget* tool, int tag) {
   for (QPushButton* b : tool->findChildren<QPushButton*>())
@@ -66,45 +48,22 @@ void ClickTag(QWidget* tool, int tag) {
   ADD_FAILURE() << "no button with tag " << tag;
 }
 
-void CloseModal(QWidget* w) {
-  for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-    if (b->isVisible()) {
-      b->click();
-      return;
-    }
-  w->close();
-}
-
 }  // namespace
 
-class DecorationWindowsTest : public ::testing::Test {
+class DecorationWindowsTest : public TToolWindowTest {
  protected:
   void SetUp() override {
-    settings_ = std::make_unique<TApplicationSettings>();
-    SetApplicationSettings(settings_.get());
-    form_ = std::make_unique<TMainForm>();
-    form_->show();
-    frame_ = InstallToolFrame(form_.get());
+    TToolWindowTest::SetUp();
     deco_ = qobject_cast<TDecoForm*>(frame_->Tool(toolDecoration));
     stereo_ = qobject_cast<TStereoForm*>(frame_->Tool(toolStereogram));
     ASSERT_TRUE(deco_ && stereo_ && deco_->BubbleWindow());
-    ASSERT_TRUE(dir_.isValid());
     QDir::setCurrent(dir_.path());
-  }
-  void TearDown() override {
-    for (int i = 0; i < form_->DocumentCount(); ++i) form_->Document(i)->Modified = false;
-    if (frame_->ActiveTool() >= 0) frame_->CloseTool(kToolCancelTag);
-    form_->SetToolFrame(nullptr);
-    form_.reset();
-    SetApplicationSettings(nullptr);
   }
   QString Save(const TDIB& picture, const char* name) {
     const QString path = dir_.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(SavePicture(path.toStdString(), picture));
     return path;
   }
-  TDIB& Source() { return form_->SourceImage(); }
-  TDIB& Result() { return form_->ResultImage(); }
   TDIB Expected(const DecoParams& p, uint32_t seed) {
     TRandom random(seed);
     TDIB out;
@@ -112,12 +71,8 @@ class DecorationWindowsTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<TApplicationSettings> settings_;
-  std::unique_ptr<TMainForm> form_;
-  TSmartToolFrame* frame_ = nullptr;
   TDecoForm* deco_ = nullptr;
   TStereoForm* stereo_ = nullptr;
-  QTemporaryDir dir_;
 };
 
 TEST_F(DecorationWindowsTest, DecorationRoad) {
@@ -269,19 +224,8 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       ASSERT_TRUE(dialog) << w->metaObject()->className();
       EXPECT_EQ(dialog->windowTitle(), "Open image");
-      // Typed into the dialog's name field, as a user would: selectFile()
-      // races the dialog's file-system model and may leave it open.
-      dialog->setDirectory(QFileInfo(name).absolutePath());
-      if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        edit->setText(QFileInfo(name).fileName());
-      else
-        dialog->selectFile(name);
-      if (message) WhenModal(CloseModal, message);
-      QMetaObject::invokeMethod(dialog, "accept");
-      if (dialog->isVisible()) {
-        ADD_FAILURE() << "the Open dialog did not take " << name.toStdString();
-        dialog->reject();
-      }
+      if (message) CloseWhenModal(message);
+      AcceptFileDialog(dialog, name);
     });
     stereo_->OpenButton->click();
   };
@@ -310,11 +254,11 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   const TDIB shown = Copy(Result());
   QApplication::clipboard()->clear();
   QString seen;
-  WhenModal(CloseModal, &seen);
+  CloseWhenModal(&seen);
   stereo_->Paste1Click();
   EXPECT_TRUE(seen.contains("Clipboard is empty!")) << seen.toStdString();
   QApplication::clipboard()->setImage(ToQImage(Noise(79, 20)));
-  WhenModal(CloseModal, &seen);
+  CloseWhenModal(&seen);
   stereo_->Paste1Click();
   EXPECT_TRUE(seen.contains(kStereoTooSmall)) << seen.toStdString();
   EXPECT_TRUE(Same(Result(), shown));
@@ -326,7 +270,7 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   EXPECT_TRUE(Same(Source(), pattern));
   EXPECT_EQ(form_->UndoCount(), 0);
   seen.clear();
-  WhenModal(CloseModal, &seen);
+  CloseWhenModal(&seen);
   form_->ToolCommand(toolStereogram * 1000);
   EXPECT_TRUE(seen.contains(kStereoTooSmall)) << "the 79-pixel map is still there";
   EXPECT_EQ(stereo_->DepthMap.Width(), 79);
@@ -343,12 +287,4 @@ TEST_F(DecorationWindowsTest, StereogramRoad) {
   EXPECT_TRUE(Same(Source(), pattern));
 }
 
-int main(int argc, char** argv) {
-  // Offscreen unless a display is asked for (xvfb-run with QT_QPA_PLATFORM=xcb).
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Tarnim"));
-  QApplication::setApplicationName(QStringLiteral("Tessly"));
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -19,7 +19,7 @@
 #include <cstdio>
 
 #include "../tool_window_fixture.h"
-#include "shell/widgets/ChannelButtons.h"
+#include "shell/colors/ChannelSelector.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "tools/filters/DistortPagesForm.h"
 #include "tools/filters/FilterForm.h"
@@ -223,6 +223,45 @@ TEST_F(DistortPagesTest, ReliefAndBumpPages) {
   EXPECT_EQ(bump->Texture().Width(), 30);
 }
 
+// The channel selector from the keyboard: with one channel at a time the
+// arrows pick the neighbour (stopping at the ends) and the preview follows;
+// with several, Space toggles the channel the arrows marked.
+TEST_F(DistortPagesTest, ChannelSelectorFollowsTheKeyboard) {
+  const TDIB original = Pattern(24, 20);
+  auto* relief = Open<TReliefPage>(4, original);
+  ASSERT_TRUE(relief);
+  TChannelSelector* single = relief->ReliefChannelSelector;
+  int changes = 0;
+  QObject::connect(single, &TChannelSelector::Change, [&] { ++changes; });
+  const struct {
+    Qt::Key key;
+    int times;
+    TColorChannel active;
+    int changes;
+  } steps[] = {{Qt::Key_Right, 2, ccRGB, 1}, {Qt::Key_Left, 5, ccRed, 5}, {Qt::Key_Space, 1, ccRed, 5}};
+  for (const auto& step : steps) {
+    for (int i = 0; i < step.times; ++i) QTest::keyClick(single, step.key);
+    EXPECT_EQ(single->ActiveChannel(), step.active);
+    EXPECT_EQ(single->ChannelsSelected(), ChannelBit(step.active));
+    EXPECT_EQ(changes, step.changes);
+  }
+  TDIB expected;
+  ComputeReliefPage(original, expected, true, TReliefSettings{ccRed, 135, 50, 0, 0, false, false});
+  EXPECT_TRUE(SamePixels(Result(), expected));
+  Button(filter_, kToolCancelTag)->click();
+
+  TChannelSelector several;
+  several.AllowMultiSelect = true;
+  several.SetChannelsSelected(0);
+  QTest::keyClick(&several, Qt::Key_Space);  // red, marked first
+  QTest::keyClick(&several, Qt::Key_Right);
+  QTest::keyClick(&several, Qt::Key_Right);
+  QTest::keyClick(&several, Qt::Key_Space);
+  EXPECT_EQ(several.ChannelsSelected(), ChannelBit(ccRed) | ChannelBit(ccBlue));
+  QTest::keyClick(&several, Qt::Key_Space);
+  EXPECT_EQ(several.ChannelsSelected(), ChannelBit(ccRed));
+}
+
 TEST_F(DistortPagesTest, SmallReliefWindowHidesWhenItLosesTheFocus) {
   TSmallReliefForm small(form_.get());
   EXPECT_EQ(small.windowTitle(), "Relief");
@@ -254,4 +293,4 @@ TEST_F(DistortPagesTest, DISABLED_AnimationRateOn1024) {
   }
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -161,4 +161,4 @@ TEST_F(FilterWindowTest, TheChoiceAndEdgeHandlingComeBackFromTheSettings) {
   EXPECT_EQ(filter_->FilterIndex(), kFilterCount - 1);
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

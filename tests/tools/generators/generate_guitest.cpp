@@ -136,9 +136,9 @@ TEST_F(GenerateWindowTest, GeneratorChoiceReliefWindowAndEscape) {
   EXPECT_EQ(relief->ColorsNiceScrollBar->CaptionText(), "Colors: 100%");
   const TDIB flat = Result();
   relief->ColorsNiceScrollBar->SetPosition(30);
-  relief->ReliefChannelSelector->setCurrentIndex(rcRGB);
+  relief->ReliefChannelSelector->setCurrentIndex(ccRGB);
   EXPECT_EQ(gen_->Params().ReliefColors, 30);
-  EXPECT_EQ(gen_->Params().ReliefChannel, rcRGB);
+  EXPECT_EQ(gen_->Params().ReliefChannel, ccRGB);
   EXPECT_FALSE(SamePixels(Result(), flat));
   EXPECT_TRUE(SamePixels(Result(), Expected()));
   EXPECT_EQ(gen_->NoiseComputations, before + 2);
@@ -151,4 +151,4 @@ TEST_F(GenerateWindowTest, GeneratorChoiceReliefWindowAndEscape) {
   EXPECT_EQ(form_->UndoCount(), 0);
 }
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/parallel.h"
-
 #include <random>
 #include <vector>
+
+#include "../test_pictures.h"
+#include "common/parallel.h"
+
+using test_pictures::Noise;
+using test_pictures::Same;
 
 namespace {
 
@@ -24,13 +28,6 @@ TDIB MakeGrey(int w, int h, F f) {
   return d;
 }
 
-TDIB MakeRandom(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t(rng());
-  return d;
-}
 
 int Channel0(const TDIB& d, int x, int y) { return d.ConstScanLine(y)[3 * x]; }
 
@@ -40,13 +37,6 @@ std::vector<int> Row0(const TDIB& d, int y = 0) {
   return r;
 }
 
-bool SamePixels(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < 3 * a.Width(); ++x)
-      if (a.ConstScanLine(y)[x] != b.ConstScanLine(y)[x]) return false;
-  return true;
-}
 
 // The rules written out per pixel and per case, with 64-bit sums.
 struct RefSource {
@@ -200,7 +190,7 @@ TEST(FadeCompute, BothBandsOneDivision) {
 }
 
 TEST(FadeCompute, NoFadingCopiesTheCrop) {
-  TDIB src = MakeRandom(9, 7, 3);
+  TDIB src = Noise(9, 7, 3);
   TDIB out;
   FadeParams p = Params(false, false, false, false);
   ASSERT_TRUE(ComputeFade(src, Rect(2, 1, 8, 6), p, out));
@@ -221,7 +211,7 @@ TEST(FadeCompute, NoFadingCopiesTheCrop) {
 }
 
 TEST(FadeCompute, StaticAreaAtHundredKeepsWidth) {
-  TDIB src = MakeRandom(10, 10, 4);
+  TDIB src = Noise(10, 10, 4);
   FadeParams p =
       Params(true, true, false, false, true, FadeBandFromPercent(100, 10), FadeBandFromPercent(50, 10));
   TDIB out;
@@ -231,8 +221,8 @@ TEST(FadeCompute, StaticAreaAtHundredKeepsWidth) {
 }
 
 TEST(FadeCompute, Refusals) {
-  TDIB src = MakeRandom(8, 8, 5);
-  TDIB out = MakeRandom(3, 3, 6);
+  TDIB src = Noise(8, 8, 5);
+  TDIB out = Noise(3, 3, 6);
   const TDIB before = out;
   FadeParams p;
   EXPECT_FALSE(ComputeFade(src, Rect(2, 2, 4, 4), p, out));  // 2 x 2 crop: tile 1 x 1
@@ -241,7 +231,7 @@ TEST(FadeCompute, Refusals) {
   EXPECT_FALSE(ComputeFade(src, Rect(20, 0, 30, 8), p, out));  // outside the picture
   FadeParams q = Params(false, true, false, false);
   EXPECT_FALSE(ComputeFade(src, Rect(0, 0, 1, 8), q, out));  // one column, no fading
-  EXPECT_TRUE(SamePixels(out, before));
+  EXPECT_TRUE(Same(out, before));
   EXPECT_TRUE(out.SharesWith(before));
   // 3 x 3 gives tile 2 x 2 and is accepted.
   EXPECT_TRUE(ComputeFade(src, Rect(0, 0, 3, 3), p, out));
@@ -249,7 +239,7 @@ TEST(FadeCompute, Refusals) {
 }
 
 TEST(FadeCompute, ProgressEveryEighthRow) {
-  TDIB src = MakeRandom(40, 40, 7);
+  TDIB src = Noise(40, 40, 7);
   FadeParams p;
   TDIB out;
   std::vector<double> seen;
@@ -260,7 +250,7 @@ TEST(FadeCompute, ProgressEveryEighthRow) {
 // Rows in groups on two threads give what one thread gives, for every kind
 // of row (mirrored, both bands, wide sums) and with progress reported.
 TEST(FadeCompute, SameOnOneAndTwoThreads) {
-  TDIB src = MakeRandom(301, 283, 5);
+  TDIB src = Noise(301, 283, 5);
   for (int mask : {0, 3, 15, 31}) {
     FadeParams p = Params(true, true, mask & 1, mask & 2, mask & 4, 60, 33), q = p;
     TDIB one, two;
@@ -270,7 +260,7 @@ TEST(FadeCompute, SameOnOneAndTwoThreads) {
     int reports = 0;
     ASSERT_TRUE(ComputeFade(src, Rect(0, 0, 301, 283), q, two, [&](double) { ++reports; }));
     SetWorkerThreads(0);
-    EXPECT_TRUE(SamePixels(one, two)) << mask;
+    EXPECT_TRUE(Same(one, two)) << mask;
     EXPECT_EQ(reports, (two.Height() + 7) / 8 + 2) << mask;
   }
 }
@@ -278,7 +268,7 @@ TEST(FadeCompute, SameOnOneAndTwoThreads) {
 // Every option against the per-pixel rules, on odd and even crops inside a
 // larger picture.
 TEST(FadeCompute, MatchesPerPixelRules) {
-  TDIB src = MakeRandom(37, 29, 11);
+  TDIB src = Noise(37, 29, 11);
   const TRect crops[] = {Rect(0, 0, 37, 29), Rect(3, 2, 30, 24), Rect(5, 4, 13, 12), Rect(1, 1, 4, 5)};
   int checked = 0;
   for (const TRect& c : crops)
@@ -289,7 +279,7 @@ TEST(FadeCompute, MatchesPerPixelRules) {
         TDIB out;
         if (!ComputeFade(src, c, p, out)) continue;
         TDIB ref = ReferenceFade(src, c, q);
-        ASSERT_TRUE(SamePixels(out, ref))
+        ASSERT_TRUE(Same(out, ref))
             << "crop " << c.Left << "," << c.Top << " mask " << mask << " band " << band;
         ++checked;
       }
@@ -299,7 +289,7 @@ TEST(FadeCompute, MatchesPerPixelRules) {
 // Wide rows run through the vectorised kernels (blocks of 32 values, eight
 // pixels reversed at a time); compare them and their tails with the rules.
 TEST(FadeCompute, WideRowsMatchPerPixelRules) {
-  TDIB src = MakeRandom(301, 77, 21);
+  TDIB src = Noise(301, 77, 21);
   const TRect crops[] = {Rect(0, 0, 301, 77), Rect(7, 3, 290, 70), Rect(1, 2, 132, 40)};
   for (bool avx2 : {true, false})
     for (const TRect& c : crops)
@@ -310,31 +300,31 @@ TEST(FadeCompute, WideRowsMatchPerPixelRules) {
         FadeAllowAvx2 = avx2;
         ASSERT_TRUE(ComputeFade(src, c, p, out));
         FadeAllowAvx2 = true;
-        ASSERT_TRUE(SamePixels(out, ReferenceFade(src, c, q)))
+        ASSERT_TRUE(Same(out, ReferenceFade(src, c, q)))
             << "crop " << c.Left << " mask " << mask << " avx2 " << avx2;
       }
 }
 
 // Source and result may be one picture (the frame previews into its result).
 TEST(FadeCompute, ResultMaySharePixelsWithSource) {
-  TDIB src = MakeRandom(20, 16, 12);
+  TDIB src = Noise(20, 16, 12);
   TDIB keep(src);
   keep.MakeUnique();
   TDIB out(src);
   FadeParams p;
   ASSERT_TRUE(ComputeFade(src, Rect(0, 0, 20, 16), p, out));
-  EXPECT_TRUE(SamePixels(src, keep));
+  EXPECT_TRUE(Same(src, keep));
   TDIB self(src);
   FadeParams q;
   ASSERT_TRUE(ComputeFade(self, Rect(0, 0, 20, 16), q, self));
-  EXPECT_TRUE(SamePixels(self, out));
+  EXPECT_TRUE(Same(self, out));
 }
 
 // The tile continues across its edges: without mirroring, output column 0 is
 // source column a and column a - 1 is source column a - 1 (static rows), so
 // wrapping around puts two source neighbours side by side; the same for rows.
 TEST(FadeInvariant, TileWrapsOntoSourceNeighbours) {
-  TDIB src = MakeRandom(41, 33, 13);
+  TDIB src = Noise(41, 33, 13);
   for (int fw : {3, 5, 12, 20}) {
     FadeParams p = Params(true, true, false, false, true, fw, fw);
     FadeSizes s;

@@ -119,4 +119,4 @@ TEST_F(SeamCutWindowTest, SettingsTravelThroughToolSettingsFiles) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunToolWindowTests(argc, argv); }
+int main(int argc, char** argv) { return guitest::RunTesslyGuiTests(argc, argv); }

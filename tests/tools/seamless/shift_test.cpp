@@ -3,27 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include "../test_pictures.h"
 
-namespace {
-TDIB MakeRandom(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  TDIB d(w, h, 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 3 * w; ++x) d.ScanLine(y)[x] = uint8_t(rng());
-  return d;
-}
-bool SamePixels(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < 3 * a.Width(); ++x)
-      if (a.ConstScanLine(y)[x] != b.ConstScanLine(y)[x]) return false;
-  return true;
-}
-}  // namespace
+using test_pictures::Noise;
+using test_pictures::Same;
 
 TEST(ShiftImage, EveryPixelComesFromTheWrappedSource) {
-  TDIB src = MakeRandom(13, 9, 1);
+  TDIB src = Noise(13, 9, 1);
   const int shifts[][2] = {{0, 0}, {1, 0},   {0, 1},    {12, 8},    {13, 9},
                            {5, 7}, {-1, -1}, {-27, 40}, {100, -100}};
   for (auto& s : shifts) {
@@ -41,15 +27,15 @@ TEST(ShiftImage, EveryPixelComesFromTheWrappedSource) {
 }
 
 TEST(ShiftImage, FullTurnIsIdentityAndShiftsCompose) {
-  TDIB src = MakeRandom(17, 11, 2);
+  TDIB src = Noise(17, 11, 2);
   TDIB out;
   ShiftImage(src, 17, 11, out);
-  EXPECT_TRUE(SamePixels(out, src));
+  EXPECT_TRUE(Same(out, src));
   TDIB a, b, c;
   ShiftImage(src, 5, 3, a);
   ShiftImage(a, 9, 4, b);
   ShiftImage(src, 14, 7, c);
-  EXPECT_TRUE(SamePixels(b, c));
+  EXPECT_TRUE(Same(b, c));
 }
 
 // Slider at 50 on a 101-pixel image: ShiftX 50, result column 0 is source
@@ -57,7 +43,7 @@ TEST(ShiftImage, FullTurnIsIdentityAndShiftsCompose) {
 TEST(ShiftImage, SliderPositions) {
   EXPECT_EQ(ShiftFromPercent(50, 101), 50);
   EXPECT_EQ(ShiftFromPercent(100, 101), 101);
-  TDIB src = MakeRandom(101, 3, 3);
+  TDIB src = Noise(101, 3, 3);
   TDIB out;
   ShiftImage(src, ShiftFromPercent(50, 101), 0, out);
   for (int k = 0; k < 3; ++k) {
@@ -65,7 +51,7 @@ TEST(ShiftImage, SliderPositions) {
     EXPECT_EQ(out.ConstScanLine(1)[3 * 51 + k], src.ConstScanLine(1)[k]);
   }
   ShiftImage(src, ShiftFromPercent(100, 101), 0, out);
-  EXPECT_TRUE(SamePixels(out, src));
+  EXPECT_TRUE(Same(out, src));
 }
 
 // Dragging the view 10 pixels to the right (previous - current = -10) with
@@ -79,16 +65,16 @@ TEST(ShiftImage, DragWrapsAndSliderFollows) {
 }
 
 TEST(ShiftImage, InPlaceAndEmpty) {
-  TDIB src = MakeRandom(8, 6, 4);
+  TDIB src = Noise(8, 6, 4);
   TDIB keep(src);
   keep.MakeUnique();
   TDIB self(src);
   ShiftImage(self, 3, 2, self);
   TDIB expect;
   ShiftImage(keep, 3, 2, expect);
-  EXPECT_TRUE(SamePixels(self, expect));
-  EXPECT_TRUE(SamePixels(src, keep));  // the shared original is untouched
-  TDIB none, out = MakeRandom(2, 2, 5);
+  EXPECT_TRUE(Same(self, expect));
+  EXPECT_TRUE(Same(src, keep));  // the shared original is untouched
+  TDIB none, out = Noise(2, 2, 5);
   ShiftImage(none, 1, 1, out);
   EXPECT_TRUE(out.Empty());
 }
