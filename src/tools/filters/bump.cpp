@@ -228,11 +228,8 @@ void BumpFilter(const TDIB& source, const TDIB& texture, TDIB& result, const TBu
   };
   TileTexture(texture, tiled, rx, ry, half(0));
   if (p.Relief) {
-    TDIB relief;
-    ReliefImage(tiled, relief, false, true, kReliefRed, 3 * v, std::clamp(p.Angle, 0, 360), half(0.5));
-    result.Assign(source);
-    result.MakeUnique();
-    AddRelief(result, relief, 0, 1, 0);
+    AddReliefOf(tiled, source, result, false, true, kReliefRed, 3 * v, std::clamp(p.Angle, 0, 360), 1,
+                half(0.5));
   } else {
     result.Assign(source);
     result.MakeUnique();

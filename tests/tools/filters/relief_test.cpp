@@ -7,6 +7,7 @@
 #include "../test_pictures.h"
 #include "common/fixed.h"
 #include "common/parallel.h"
+#include "tools/filters/combine.h"
 #include "tools/filters/reliefparams.h"
 
 using test_pictures::Difference;
@@ -237,7 +238,8 @@ TDIB RandomPicture(int w, int h, int bits, unsigned seed) {
 
 // The first differing pixel byte of two pictures of one depth, or "".
 std::string ByteDifference(const TDIB& a, const TDIB& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCount() != b.BitCount()) return "shapes differ";
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCount() != b.BitCount())
+    return "shapes differ";
   const int n = a.Width() * a.BitCount() / 8;
   for (int y = 0; y < a.Height(); ++y)
     for (int i = 0; i < n; ++i)
@@ -283,58 +285,63 @@ TDIB PlainRelief(const TDIB& src, bool both, bool wrap, int channel, int strengt
 // definition, on random pictures of narrow and odd widths.
 TEST(ReliefImage, MatchesThePlainDefinition) {
   const int sizes[][2] = {{1, 1}, {2, 3}, {3, 2}, {17, 5}, {70, 4}, {131, 3}};
-  for (const auto& size : sizes)
-    for (int bits : {24, 32}) {
-      const TDIB src = RandomPicture(size[0], size[1], bits, unsigned(size[0] * bits));
-      for (int channel : {0, 1, 2, 3, 4, -1, -2})
-        for (int angle : {0, 45, 135, 200, 290})
-          for (int strength : {800, -300, 37})
-            for (int mode = 0; mode < 4; ++mode) {
-              const bool both = mode & 1, wrap = mode & 2;
-              TDIB r;
-              ReliefImage(src, r, both, wrap, channel, strength, angle);
-              ASSERT_EQ(ByteDifference(r, PlainRelief(src, both, wrap, channel, strength, angle)), "")
-                  << size[0] << "x" << size[1] << " bits " << bits << " channel " << channel << " angle " << angle
-                  << " strength " << strength << " both " << both << " wrap " << wrap;
-            }
-      if (bits != 24) continue;
-      for (int channel = 0; channel <= 4; ++channel)
-        for (int mode = 0; mode < 8; ++mode) {
-          TReliefSettings s{channel, 45 * mode, 100 - 13 * mode, 15 * mode, 30 * mode - 100, bool(mode & 1),
-                            bool(mode & 2)};
-          const bool wrap = mode & 4;
-          const int strength = (s.Invert && !s.BothSides ? -8 : 8) * s.Intensity;
-          const TDIB relief =
-              PlainRelief(src, s.BothSides, wrap, ReliefChannelCode(channel), strength, s.Angle);
+  for (bool avx2 : {true, false})
+    for (const auto& size : sizes)
+      for (int bits : {24, 32}) {
+        ReliefAllowAvx2 = avx2;
+        SCOPED_TRACE(avx2 ? "AVX2 rows" : "plain rows");
+        const TDIB src = RandomPicture(size[0], size[1], bits, unsigned(size[0] * bits));
+        for (int channel : {0, 1, 2, 3, 4, -1, -2})
+          for (int angle : {0, 45, 135, 200, 290})
+            for (int strength : {800, -300, 37})
+              for (int mode = 0; mode < 4; ++mode) {
+                const bool both = mode & 1, wrap = mode & 2;
+                TDIB r;
+                ReliefImage(src, r, both, wrap, channel, strength, angle);
+                ASSERT_EQ(ByteDifference(r, PlainRelief(src, both, wrap, channel, strength, angle)), "")
+                    << size[0] << "x" << size[1] << " bits " << bits << " channel " << channel << " angle "
+                    << angle << " strength " << strength << " both " << both << " wrap " << wrap;
+              }
+        if (bits != 24) continue;
+        for (int channel = 0; channel <= 4; ++channel)
+          for (int mode = 0; mode < 8; ++mode) {
+            TReliefSettings s{channel,         45 * mode,      100 - 13 * mode, 15 * mode,
+                              30 * mode - 100, bool(mode & 1), bool(mode & 2)};
+            const bool wrap = mode & 4;
+            const int strength = (s.Invert && !s.BothSides ? -8 : 8) * s.Intensity;
+            const TDIB relief =
+                PlainRelief(src, s.BothSides, wrap, ReliefChannelCode(channel), strength, s.Angle);
+            TDIB want(src.Width(), src.Height(), 24);
+            const int colours = s.Colors * 256 / 100, base = 256 * (s.Brightness * 256 / 100) - 32768;
+            for (int y = 0; y < src.Height(); ++y)
+              for (int i = 0; i < 3 * src.Width(); ++i)
+                want.ScanLine(y)[i] = uint8_t(ClampByte(
+                    (512 * relief.ConstScanLine(y)[i] + base + colours * (src.ConstScanLine(y)[i] - 128)) >>
+                    8));
+            TDIB r;
+            ComputeReliefPage(src, r, wrap, s);
+            ASSERT_EQ(ByteDifference(r, want), "") << size[0] << "x" << size[1] << " page mode " << mode;
+          }
+        for (int strength : {50, -100, 100, 7}) {
+          const TDIB texture = RandomPicture(5, 3, 24, unsigned(strength + 200));
+          TBumpParams p;
+          p.Strength = strength;
+          p.Angle = 37 * (strength + 100) % 360;
+          p.RepeatX = 3;
+          TDIB tiled(src.Width(), src.Height(), 24);
+          TileTexture(texture, tiled, p.RepeatX, p.RepeatY);
+          const TDIB relief = PlainRelief(tiled, false, true, kReliefRed, 3 * strength, p.Angle);
           TDIB want(src.Width(), src.Height(), 24);
-          const int colours = s.Colors * 256 / 100, base = 256 * (s.Brightness * 256 / 100) - 32768;
           for (int y = 0; y < src.Height(); ++y)
             for (int i = 0; i < 3 * src.Width(); ++i)
-              want.ScanLine(y)[i] = uint8_t(ClampByte(
-                  (512 * relief.ConstScanLine(y)[i] + base + colours * (src.ConstScanLine(y)[i] - 128)) >> 8));
+              want.ScanLine(y)[i] =
+                  uint8_t(ClampByte(src.ConstScanLine(y)[i] + 2 * (relief.ConstScanLine(y)[i] - 128)));
           TDIB r;
-          ComputeReliefPage(src, r, wrap, s);
-          ASSERT_EQ(ByteDifference(r, want), "") << size[0] << "x" << size[1] << " page mode " << mode;
+          BumpFilter(src, texture, r, p);
+          ASSERT_EQ(ByteDifference(r, want), "") << size[0] << "x" << size[1] << " bump " << strength;
         }
-      for (int strength : {50, -100, 100, 7}) {
-        const TDIB texture = RandomPicture(5, 3, 24, unsigned(strength + 200));
-        TBumpParams p;
-        p.Strength = strength;
-        p.Angle = 37 * (strength + 100) % 360;
-        p.RepeatX = 3;
-        TDIB tiled(src.Width(), src.Height(), 24);
-        TileTexture(texture, tiled, p.RepeatX, p.RepeatY);
-        const TDIB relief = PlainRelief(tiled, false, true, kReliefRed, 3 * strength, p.Angle);
-        TDIB want(src.Width(), src.Height(), 24);
-        for (int y = 0; y < src.Height(); ++y)
-          for (int i = 0; i < 3 * src.Width(); ++i)
-            want.ScanLine(y)[i] =
-                uint8_t(ClampByte(src.ConstScanLine(y)[i] + 2 * (relief.ConstScanLine(y)[i] - 128)));
-        TDIB r;
-        BumpFilter(src, texture, r, p);
-        ASSERT_EQ(ByteDifference(r, want), "") << size[0] << "x" << size[1] << " bump " << strength;
       }
-    }
+  ReliefAllowAvx2 = true;
 }
 
 TEST(ReliefImage, OneAndTwoThreadsAgree) {
