@@ -43,9 +43,83 @@ enum TReliefMode { rmSingle, rmGray, rmRgb };
 
 // The values of one source row in planes (one, or three for RGB), padded
 // with the neighbours of its first and last pixel: plane p holds columns
-// -1..W at p * (W + 2). Sums of three bytes fit in 16 bits.
-TESSLY_CLONES void ReadRow(const uint8_t* row, int W, int bpp, TReliefMode mode, int channel, int left,
-                           int right, int16_t* planes) {
+// -1..W at p * (W + 2), from column `from` on. Sums of three bytes fit in 16
+// bits.
+TESSLY_CLONES void ReadRowPlain(const uint8_t* row, int from, int W, int bpp, TReliefMode mode, int channel,
+                                int16_t* planes) {
+  const int stride = W + 2;
+  if (mode == rmRgb) {
+    for (int x = from; x < W; ++x) {
+      planes[x + 1] = row[x * bpp];
+      planes[stride + x + 1] = row[x * bpp + 1];
+      planes[2 * stride + x + 1] = row[x * bpp + 2];
+    }
+  } else if (mode == rmGray) {
+    for (int x = from; x < W; ++x)
+      planes[x + 1] = int16_t(row[x * bpp] + row[x * bpp + 1] + row[x * bpp + 2]);
+  } else {
+    for (int x = from; x < W; ++x) planes[x + 1] = row[x * bpp + channel];
+  }
+}
+
+#if defined(__x86_64__)
+// Byte shuffles that gather channel c of 16 three-byte pixels from the
+// 16-byte piece k of their 48 bytes (-1 where another piece holds it).
+struct TGatherMasks {
+  alignas(16) int8_t M[3][3][16];
+  TGatherMasks() {
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 16; ++i) {
+          const int at = 3 * i + c - 16 * k;
+          M[c][k][i] = int8_t(at >= 0 && at < 16 ? at : -1);
+        }
+  }
+};
+const TGatherMasks kGather;
+
+TESSLY_AVX2 inline __m128i Gather(const __m128i piece[3], int c) {
+  auto mask = [c](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kGather.M[c][k])); };
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(piece[0], mask(0)), _mm_shuffle_epi8(piece[1], mask(1))),
+                      _mm_shuffle_epi8(piece[2], mask(2)));
+}
+
+TESSLY_AVX2 inline void Store16(int16_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// ReadRowPlain for three-byte pixels, 16 per step; returns the columns done.
+// The row read next is fetched into the cache meanwhile: the loads that
+// wait for memory are most of the time otherwise.
+TESSLY_AVX2 int ReadRowAvx2(const uint8_t* row, const uint8_t* ahead, int W, TReliefMode mode, int channel,
+                            int16_t* planes) {
+  const int stride = W + 2;
+  int x = 0;
+  for (; x + 16 <= W; x += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * x), _MM_HINT_T0);
+    const __m128i piece[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x + 32))};
+    if (mode == rmSingle) {
+      Store16(planes + 0 + x + 1, _mm256_cvtepu8_epi16(Gather(piece, channel)));
+    } else {
+      const __m256i b = _mm256_cvtepu8_epi16(Gather(piece, 0)), g = _mm256_cvtepu8_epi16(Gather(piece, 1)),
+                    r = _mm256_cvtepu8_epi16(Gather(piece, 2));
+      if (mode == rmGray) {
+        Store16(planes + 0 + x + 1, _mm256_add_epi16(_mm256_add_epi16(b, g), r));
+      } else {
+        Store16(planes + 0 + x + 1, b);
+        Store16(planes + stride + x + 1, g);
+        Store16(planes + 2 * stride + x + 1, r);
+      }
+    }
+  }
+  return x;
+}
+#endif
+
+void ReadRow(const uint8_t* row, const uint8_t* ahead, int W, int bpp, TReliefMode mode, int channel,
+             int left, int right, int16_t* planes) {
   const int stride = W + 2;
   auto put = [&](int i, int x) {
     const uint8_t* p = row + size_t(x) * bpp;
@@ -64,23 +138,11 @@ TESSLY_CLONES void ReadRow(const uint8_t* row, int W, int bpp, TReliefMode mode,
     }
   };
   put(0, left);
-  if (mode == rmRgb) {
-    for (int x = 0; x < W; ++x) {
-      planes[x + 1] = row[x * bpp];
-      planes[stride + x + 1] = row[x * bpp + 1];
-      planes[2 * stride + x + 1] = row[x * bpp + 2];
-    }
-  } else if (mode == rmGray) {
-    if (bpp == 3)
-      for (int x = 0; x < W; ++x) planes[x + 1] = int16_t(row[x * 3] + row[x * 3 + 1] + row[x * 3 + 2]);
-    else
-      for (int x = 0; x < W; ++x) planes[x + 1] = int16_t(row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2]);
-  } else {
-    if (bpp == 3)
-      for (int x = 0; x < W; ++x) planes[x + 1] = row[x * 3 + channel];
-    else
-      for (int x = 0; x < W; ++x) planes[x + 1] = row[x * 4 + channel];
-  }
+  int x = 0;
+#if defined(__x86_64__)
+  if (bpp == 3 && ReliefUseAvx2()) x = ReadRowAvx2(row, ahead, W, mode, channel, planes);
+#endif
+  ReadRowPlain(row, x, W, bpp, mode, channel, planes);
   put(W + 1, right);
 }
 
@@ -191,6 +253,40 @@ TESSLY_CLONES void Interleave(const uint8_t* p0, const uint8_t* p1, const uint8_
   }
 }
 
+// Results at least this large bypass the cache as they are written: they
+// would not stay there anyway, and writing without reading the lines first
+// saves a third of the memory traffic.
+constexpr int64_t kStreamBytes = int64_t(32) << 20;
+
+#if defined(__x86_64__)
+TESSLY_AVX2 void StreamRow(uint8_t* d, const uint8_t* s, int n) {
+  int i = std::min(n, int((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31));
+  std::memcpy(d, s, size_t(i));
+  for (; i + 32 <= n; i += 32)
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+  std::memcpy(d + i, s + i, size_t(n - i));
+}
+#endif
+
+// d := the n bytes of s, past the cache with stream (AVX2 only).
+void WriteRow(uint8_t* d, const uint8_t* s, int n, bool stream) {
+#if defined(__x86_64__)
+  if (stream) {
+    StreamRow(d, s, n);
+    return;
+  }
+#endif
+  std::memcpy(d, s, size_t(n));
+}
+
+// Streamed stores are ordered before anything the thread does next.
+void FinishStreaming() {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
 enum TFinish { fnStore, fnCombine, fnAdd };
 
 // The relief of source, each row finished as it is made: stored (24 or 32
@@ -208,23 +304,26 @@ void ReliefRows(const TDIB& source, const TDIB* over, TDIB& dest, bool bothSides
   const int bpp = source.BitCount() / 8, planes = mode == rmRgb ? 3 : 1, stride = W + 2;
   auto index = [&](int i, int n) { return wrap ? WrapIndex(i, n) : ClampIndex(i, n); };
   const int left = index(-1, W), right = index(W, W);
+  const bool stream = dest.Size() >= kStreamBytes && ReliefUseAvx2();
   // Bands of rows, each keeping the three source rows it reads in a ring.
   const int band = 32, bands = (H + band - 1) / band;
   ParallelRowsWithProgress(0, bands, progress, [&](int bandIndex) {
     const int y0 = bandIndex * band, y1 = std::min(H, y0 + band);
     std::vector<int16_t> ring(size_t(3 * planes * stride));
-    std::vector<uint8_t> out(size_t(planes * W)), spread(bpp == 4 ? size_t(3 * W) : 0);
+    std::vector<uint8_t> out(size_t(planes * W)), spread(size_t(3 * W));
     auto slot = [&](int y) { return ring.data() + size_t(WrapIndex(y, 3)) * planes * stride; };
     for (int y = y0 - 1; y <= y0; ++y)
-      ReadRow(source.ConstScanLine(index(y, H)), W, bpp, mode, single, left, right, slot(y));
+      ReadRow(source.ConstScanLine(index(y, H)), source.ConstScanLine(index(y + 1, H)), W, bpp, mode, single,
+              left, right, slot(y));
     for (int y = y0; y < y1; ++y) {
-      ReadRow(source.ConstScanLine(index(y + 1, H)), W, bpp, mode, single, left, right, slot(y + 1));
+      ReadRow(source.ConstScanLine(index(y + 1, H)), source.ConstScanLine(index(y + 2, H)), W, bpp, mode,
+              single, left, right, slot(y + 1));
       for (int p = 0; p < planes; ++p)
         ReliefRow(k, slot(y - 1) + p * stride, slot(y) + p * stride, slot(y + 1) + p * stride, W, bothSides,
                   out.data() + size_t(p) * W);
       uint8_t* d = dest.ScanLine(y);
-      // Three bytes a pixel, straight into the row unless it has four.
-      uint8_t* r = bpp == 3 ? d : spread.data();
+      // The row is finished in the cache and then written once.
+      uint8_t* r = spread.data();
       if (planes == 3)
         Interleave(out.data(), out.data() + W, out.data() + 2 * W, W, r);
       else
@@ -235,12 +334,15 @@ void ReliefRows(const TDIB& source, const TDIB* over, TDIB& dest, bool bothSides
           d[x * 4] = r[x * 3], d[x * 4 + 1] = r[x * 3 + 1], d[x * 4 + 2] = r[x * 3 + 2];
           d[x * 4 + 3] = s[x * 4 + 3];
         }
-      } else if (finish == fnCombine) {
-        CombineReliefRow(d, d, over->ConstScanLine(y), 3 * W, a, b);
-      } else if (finish == fnAdd) {
-        AddReliefRow(d, over->ConstScanLine(y), d, 3 * W, a);
+        continue;
       }
+      if (finish == fnCombine)
+        CombineReliefRow(r, r, over->ConstScanLine(y), 3 * W, a, b);
+      else if (finish == fnAdd)
+        AddReliefRow(r, over->ConstScanLine(y), r, 3 * W, a);
+      WriteRow(d, r, 3 * W, stream);
     }
+    if (stream) FinishStreaming();
   });
 }
 
