@@ -91,12 +91,13 @@ TESSLY_AVX2 inline void Store16(int16_t* p, __m256i v) {
 // ReadRowPlain for three-byte pixels, 16 per step; returns the columns done.
 // The row read next is fetched into the cache meanwhile: the loads that
 // wait for memory are most of the time otherwise.
-TESSLY_AVX2 int ReadRowAvx2(const uint8_t* row, const uint8_t* ahead, int W, TReliefMode mode, int channel,
-                            int16_t* planes) {
+TESSLY_AVX2 int ReadRowAvx2(const uint8_t* row, const uint8_t* ahead, const uint8_t* also, int W,
+                            TReliefMode mode, int channel, int16_t* planes) {
   const int stride = W + 2;
   int x = 0;
   for (; x + 16 <= W; x += 16) {
     _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * x), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(also + 3 * x), _MM_HINT_T0);
     const __m128i piece[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x + 16)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x + 32))};
@@ -118,8 +119,8 @@ TESSLY_AVX2 int ReadRowAvx2(const uint8_t* row, const uint8_t* ahead, int W, TRe
 }
 #endif
 
-void ReadRow(const uint8_t* row, const uint8_t* ahead, int W, int bpp, TReliefMode mode, int channel,
-             int left, int right, int16_t* planes) {
+void ReadRow(const uint8_t* row, const uint8_t* ahead, const uint8_t* also, int W, int bpp, TReliefMode mode,
+             int channel, int left, int right, int16_t* planes) {
   const int stride = W + 2;
   auto put = [&](int i, int x) {
     const uint8_t* p = row + size_t(x) * bpp;
@@ -140,7 +141,7 @@ void ReadRow(const uint8_t* row, const uint8_t* ahead, int W, int bpp, TReliefMo
   put(0, left);
   int x = 0;
 #if defined(__x86_64__)
-  if (bpp == 3 && ReliefUseAvx2()) x = ReadRowAvx2(row, ahead, W, mode, channel, planes);
+  if (bpp == 3 && ReliefUseAvx2()) x = ReadRowAvx2(row, ahead, also, W, mode, channel, planes);
 #endif
   ReadRowPlain(row, x, W, bpp, mode, channel, planes);
   put(W + 1, right);
@@ -307,17 +308,37 @@ void ReliefRows(const TDIB& source, const TDIB* over, TDIB& dest, bool bothSides
   const bool stream = dest.Size() >= kStreamBytes && ReliefUseAvx2();
   // Bands of rows, each keeping the three source rows it reads in a ring.
   const int band = 32, bands = (H + band - 1) / band;
+  // Written over its own source, each band first reads the rows above and
+  // below it as they were before any band was written.
+  const bool inPlace = dest.ConstBits() == source.ConstBits();
+  const size_t rowBytes = size_t(W) * bpp;
+  std::vector<uint8_t> edges(inPlace ? 2 * bands * rowBytes : 0);
+  for (int b = 0; inPlace && b < bands; ++b) {
+    std::memcpy(edges.data() + 2 * b * rowBytes, source.ConstScanLine(index(b * band - 1, H)), rowBytes);
+    std::memcpy(edges.data() + (2 * b + 1) * rowBytes,
+                source.ConstScanLine(index(std::min(H, b * band + band), H)), rowBytes);
+  }
   ParallelRowsWithProgress(0, bands, progress, [&](int bandIndex) {
     const int y0 = bandIndex * band, y1 = std::min(H, y0 + band);
+    auto sourceRow = [&](int y) -> const uint8_t* {
+      if (inPlace && (y < y0 || y >= y1)) return edges.data() + (2 * bandIndex + (y >= y1)) * rowBytes;
+      return source.ConstScanLine(index(y, H));
+    };
     std::vector<int16_t> ring(size_t(3 * planes * stride));
     std::vector<uint8_t> out(size_t(planes * W)), spread(size_t(3 * W));
+    // The row of over that the next row will read (prefetched; a source row
+    // where over is the source or absent).
+    auto next = [&](int y) {
+      return over && over != &source ? over->ConstScanLine(ClampIndex(y, H))
+                                     : source.ConstScanLine(index(y, H));
+    };
     auto slot = [&](int y) { return ring.data() + size_t(WrapIndex(y, 3)) * planes * stride; };
     for (int y = y0 - 1; y <= y0; ++y)
-      ReadRow(source.ConstScanLine(index(y, H)), source.ConstScanLine(index(y + 1, H)), W, bpp, mode, single,
-              left, right, slot(y));
+      ReadRow(sourceRow(y), source.ConstScanLine(index(y + 1, H)), next(y), W, bpp, mode, single, left, right,
+              slot(y));
     for (int y = y0; y < y1; ++y) {
-      ReadRow(source.ConstScanLine(index(y + 1, H)), source.ConstScanLine(index(y + 2, H)), W, bpp, mode,
-              single, left, right, slot(y + 1));
+      ReadRow(sourceRow(y + 1), source.ConstScanLine(index(y + 2, H)), next(y + 1), W, bpp, mode, single,
+              left, right, slot(y + 1));
       for (int p = 0; p < planes; ++p)
         ReliefRow(k, slot(y - 1) + p * stride, slot(y) + p * stride, slot(y + 1) + p * stride, W, bothSides,
                   out.data() + size_t(p) * W);
@@ -366,19 +387,18 @@ void ReliefImage(const TDIB& source, TDIB& dest, bool bothSides, bool wrap, int 
 
 namespace {
 
-// Whether the one-pass form applies: both pictures 24 bits of one size, and
-// dest neither of them.
-bool OnePass(const TDIB& source, const TDIB& over, const TDIB& dest) {
+// Whether the one-pass form applies: both pictures 24 bits of one size
+// (dest may be either of them).
+bool OnePass(const TDIB& source, const TDIB& over) {
   return source.BitCount() == 24 && over.BitCount() == 24 && !source.Empty() &&
-         source.Width() == over.Width() && source.Height() == over.Height() && &dest != &source &&
-         &dest != &over;
+         source.Width() == over.Width() && source.Height() == over.Height();
 }
 
 }  // namespace
 
 void ReliefCombined(const TDIB& source, const TDIB& over, TDIB& dest, bool bothSides, bool wrap, int channel,
                     int strength, double angle, int colours, int brightness, const ProgressFn& progress) {
-  if (!OnePass(source, over, dest)) {
+  if (!OnePass(source, over)) {
     TDIB relief;
     ReliefImage(source, relief, bothSides, wrap, channel, strength, angle, progress);
     CombineRelief(relief, over, 0, colours, brightness, 0);
@@ -395,7 +415,7 @@ void ReliefCombined(const TDIB& source, const TDIB& over, TDIB& dest, bool bothS
 
 void AddReliefOf(const TDIB& source, const TDIB& over, TDIB& dest, bool bothSides, bool wrap, int channel,
                  int strength, double angle, int shift, const ProgressFn& progress) {
-  if (!OnePass(source, over, dest)) {
+  if (!OnePass(source, over)) {
     TDIB relief, result;
     ReliefImage(source, relief, bothSides, wrap, channel, strength, angle, progress);
     result.Assign(over);

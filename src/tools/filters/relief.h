@@ -39,7 +39,8 @@ void ReliefImage(const TDIB& source, TDIB& dest, bool bothSides, bool wrap, int 
 
 // dest := CombineRelief(relief, over, 0, colours, brightness, 0) with
 // relief the ReliefImage of source, in one pass where source and over are
-// 24-bit pictures of one size: the relief is never stored.
+// 24-bit pictures of one size: the relief is never stored. dest may be
+// source or over.
 void ReliefCombined(const TDIB& source, const TDIB& over, TDIB& dest, bool bothSides, bool wrap, int channel,
                     int strength, double angle, int colours, int brightness, const ProgressFn& progress = {});
 

@@ -359,3 +359,31 @@ TEST(ReliefImage, OneAndTwoThreadsAgree) {
   const std::vector<TDIB> one = run(1), two = run(2);
   for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(ByteDifference(one[i], two[i]), "") << i;
 }
+
+// Written over their own source the results are the same, across the bands
+// the rows are split into and with either thread count.
+TEST(ReliefImage, InPlaceMatchesSeparateResult) {
+  const TDIB src = RandomPicture(45, 100, 24, 9), texture = RandomPicture(7, 6, 24, 10);
+  const TReliefSettings page{ccGray, 60, 80, 30, 10, false, false};
+  for (int threads : {1, 2}) {
+    SetWorkerThreads(threads);
+    for (bool wrap : {false, true}) {
+      TDIB want, same = test_pictures::Copy(src);
+      ReliefImage(src, want, false, wrap, kReliefRgb, 500, 300);
+      ReliefImage(same, same, false, wrap, kReliefRgb, 500, 300);
+      EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads, wrap " << wrap;
+      same = test_pictures::Copy(src);
+      ComputeReliefPage(src, want, wrap, page);
+      ComputeReliefPage(same, same, wrap, page);
+      EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads, wrap " << wrap;
+    }
+    TDIB want, same = test_pictures::Copy(src), shared = src;
+    BumpFilter(src, texture, want, TBumpParams{});
+    BumpFilter(same, texture, same, TBumpParams{});
+    EXPECT_EQ(ByteDifference(same, want), "");
+    BumpFilter(src, texture, shared, TBumpParams{});  // shares the source's pixels
+    EXPECT_EQ(ByteDifference(shared, want), "");
+    EXPECT_EQ(ByteDifference(src, RandomPicture(45, 100, 24, 9)), "");
+  }
+  SetWorkerThreads(0);
+}
