@@ -376,6 +376,14 @@ TEST(ReliefImage, InPlaceMatchesSeparateResult) {
       ComputeReliefPage(src, want, wrap, page);
       ComputeReliefPage(same, same, wrap, page);
       EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads, wrap " << wrap;
+      // The mosaic's relief: a picture embossed with its own relief.
+      want = test_pictures::Copy(src);
+      TDIB relief;
+      ReliefImage(src, relief, false, true, kReliefGray, 240, 135);
+      AddRelief(want, relief, 0, 1, 0);
+      same = test_pictures::Copy(src);
+      AddReliefOf(same, same, same, false, true, kReliefGray, 240, 135, 1);
+      EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads";
     }
     TDIB want, same = test_pictures::Copy(src), shared = src;
     BumpFilter(src, texture, want, TBumpParams{});
