@@ -51,7 +51,8 @@ class TLogoBox : public QWidget {
 
 int TDialogForm::LogoLoadCount() { return gLogoLoads; }
 
-TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent, kDialogFlags | Qt::MSWindowsFixedSizeDialogHint) {
+TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {
+  MakeDialog(this);
   setFixedSize(438, 116);
   setWindowTitle(QApplication::applicationDisplayName());
 
@@ -163,5 +164,8 @@ bool AskYesNo(const QString& caption, const QString& text) {
 bool AskYesNo(const QString& text) { return AskYesNo(QString(), text); }
 
 void ShowWarning(const QString& text) {
-  QMessageBox::warning(QApplication::activeWindow(), QString(), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  MakeDialog(&box);
+  box.exec();
 }

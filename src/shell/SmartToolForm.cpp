@@ -240,6 +240,9 @@ void TSmartToolFrame::ActivateTool(int number, int sub) {
   if (sub > 0) tool->SetSubCommand(sub);
   tool->show();
   tool->raise();
+  // The keys (Escape for Cancel, the controls' own) go to the tool just
+  // chosen, as they would to any window a user has just opened.
+  tool->activateWindow();
   SourceChanged();
   if (imageWindow_) {
     imageWindow_->SetRepeatEnabled(true);

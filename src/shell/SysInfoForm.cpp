@@ -67,5 +67,5 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
-  setWindowFlags(kDialogFlags);
+  MakeFixedDialog(this);
 }

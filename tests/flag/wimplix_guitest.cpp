@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -421,6 +422,11 @@ TEST(Wimplix, CaptionsAndVersion) {
   QMessageBox* about = f->findChild<QMessageBox*>();
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->text().contains(QStringLiteral("Version " TESSLY_VERSION)));
+  // A dialog over the control window: its type, no minimise or maximise.
+  EXPECT_EQ(about->windowType(), Qt::Dialog);
+  EXPECT_FALSE(about->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  ASSERT_NE(about->windowHandle(), nullptr);
+  EXPECT_EQ(about->windowHandle()->transientParent(), f->windowHandle());
   about->close();
   f->close();
 }

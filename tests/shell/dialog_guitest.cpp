@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -23,7 +25,10 @@
 #include "shell/JpgOptionsForm.h"
 #include "shell/NewImageForm.h"
 #include "shell/OptionsForm.h"
+#include "shell/SysInfoForm.h"
+#include "shell/gradients/GradientEditorForm.h"
 #include "shell/widgets/PictureFileDialog.h"
+#include "tools/color/StatisticsForm.h"
 
 namespace {
 
@@ -172,28 +177,41 @@ TEST(DialogForm, AccessLettersAnswer) {
   }
 }
 
-// Every dialog: a title and a close button only, a size the user cannot
-// change, the whole title shown, Enter for the default button and Escape
-// to cancel.
+// Checks what window managers decorate a dialog by: a dialog's type, a
+// title and a close button only, and transient for the window it belongs to.
+static void ExpectDialogOf(QDialog& d, QWidget& owner) {
+  const std::string name = d.metaObject()->className();
+  const Qt::WindowFlags flags = d.windowFlags();
+  EXPECT_EQ(d.windowType(), Qt::Dialog) << name;
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << name;
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << name;
+  ASSERT_NE(d.windowHandle(), nullptr) << name;
+  EXPECT_EQ(d.windowHandle()->transientParent(), owner.windowHandle()) << name;
+}
+
+// Every dialog: a dialog's decorations over its owner, a size the user
+// cannot change, the whole title shown, Enter for the default button and
+// Escape to cancel.
 TEST(Dialogs, ActAsDialogs) {
+  QWidget owner;
+  owner.show();
   std::vector<std::function<QDialog*()>> makers = {
-      [] { return new TDialogForm; },   [] { return new TAboutForm; },   [] { return new TJpgOptionsForm; },
-      [] { return new TNewImageForm; }, [] { return new TOptionsForm; },
+      [&] { return new TDialogForm(&owner); },     [&] { return new TAboutForm(&owner); },
+      [&] { return new TJpgOptionsForm(&owner); }, [&] { return new TNewImageForm(&owner); },
+      [&] { return new TOptionsForm(&owner); },    [&] { return new TSysInfoForm(&owner); },
   };
   QFont bold = QApplication::font();
   bold.setBold(true);
   for (const auto& make : makers) {
     std::unique_ptr<QDialog> d(make());
     const QString name = QString::fromLatin1(d->metaObject()->className());
-    const Qt::WindowFlags flags = d->windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << name.toStdString();
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << name.toStdString();
     d->show();
     QApplication::processEvents();
+    ExpectDialogOf(*d, owner);
     EXPECT_EQ(d->minimumSize(), d->maximumSize()) << name.toStdString();
     const QString title = d->windowTitle() + QStringLiteral(" \u2014 Tessly");
-    // Room for the title beside the window icon and the close button.
-    EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(title) + 60) << name.toStdString();
+    // Room for the title beside the window icon and up to three buttons.
+    EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(title) + 4 * 22) << name.toStdString();
     if (auto* m = qobject_cast<TDialogForm*>(d.get())) m->ArrangeButtons(dfOK | dfCancel);
     QTest::keyClick(d.get(), Qt::Key_Return);
     EXPECT_FALSE(d->isVisible()) << name.toStdString();
@@ -203,6 +221,32 @@ TEST(Dialogs, ActAsDialogs) {
     EXPECT_FALSE(d->isVisible()) << name.toStdString();
     EXPECT_TRUE(d->result() == QDialog::Rejected || d->result() == mrCancel) << name.toStdString();
   }
+}
+
+// The dialogs sized by their users and the ones Qt provides take the same
+// decorations.
+TEST(Dialogs, OtherDialogsActAsDialogs) {
+  QWidget owner;
+  owner.show();
+  std::vector<std::function<QDialog*()>> makers = {
+      [&] { return new TStatisticsForm(&owner); },
+      [&] { return new TGradientEditorForm(&owner); },
+  };
+  for (const auto& make : makers) {
+    std::unique_ptr<QDialog> d(make());
+    d->show();
+    QApplication::processEvents();
+    ExpectDialogOf(*d, owner);
+  }
+  owner.activateWindow();
+  QApplication::setActiveWindow(&owner);
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    ExpectDialogOf(*box, owner);
+    box->reject();
+  });
+  ShowWarning(QStringLiteral("Careful"));
 }
 
 TEST(Dialogs, AboutShowsTheBuildVersion) {

@@ -125,7 +125,7 @@ QString OpenFailedText(const QString& fileName, QString reason) {
 // buttons), modal to parent.
 static void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, "Wimplix", text, QMessageBox::Ok, parent);
-  box.setWindowFlags(kDialogFlags);
+  MakeDialog(&box);
   box.exec();
 }
 
@@ -492,7 +492,7 @@ void TFlagForm::Info1Click() {
 void TFlagForm::ShowAbout(bool modal) {
   auto* box = new QMessageBox(this);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowFlags(kDialogFlags);
+  MakeDialog(box);
   box->setWindowTitle("About Wimplix");
   box->setIconPixmap(QPixmap::fromImage(ToQImage(DefaultFlagImage())));
   box->setText(QString("<b>Wimplix</b><br>%1<br><br>Blowin' in the wind...").arg(kWimplixVersion));

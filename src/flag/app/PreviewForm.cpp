@@ -21,7 +21,7 @@ QString GifSummary(int width, int height, int bits, int frames) {
 
 TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("GIF Preview");
-  setWindowFlags(kDialogFlags);
+  MakeDialog(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);

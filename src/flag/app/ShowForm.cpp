@@ -105,7 +105,11 @@ void TShowForm::resizeEvent(QResizeEvent* e) {
 
 void TShowForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  if (!control_ || snapping_) return;
+  // Not while the window is being shown: it is placed already, and until
+  // it is mapped its frame is unknown, so a move here would take the frame's
+  // position for the client area's and the window would creep up by its
+  // title bar at every start.
+  if (!control_ || snapping_ || !isVisible()) return;
   const QRect f = frameGeometry(), c = control_->frameGeometry();
   const TPoint to = SnapFlagWindow(Rect(f.left(), f.top(), f.right() + 1, f.bottom() + 1),
                                    Rect(c.left(), c.top(), c.right() + 1, c.bottom() + 1));

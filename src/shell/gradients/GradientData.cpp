@@ -15,6 +15,7 @@
 #include "gradients/gradient_files.h"
 #include "shell/DialogForm.h"
 #include "shell/widgets/CustomColors.h"
+#include "shell/widgets/WindowKinds.h"
 
 TTarnimColorGradientLibrary& ColorGradientLibrary() {
   static const std::unique_ptr<TTarnimColorGradientLibrary> library = [] {
@@ -130,11 +131,14 @@ bool OpenGradientFile(TTarnimCustomColorGradient& target, QWidget* parent) {
       QStringList names;
       for (int i = 0; i < c.Count(); ++i)
         names << QStringLiteral("%1: %2").arg(i + 1).arg(GradientText(c.Items(i)->Gradient().Name()));
-      bool ok = false;
-      const QString pick = QInputDialog::getItem(parent, QStringLiteral("Open color gradient"),
-                                                 QStringLiteral("Gradient"), names, 0, false, &ok);
-      if (!ok) return false;
-      index = int(names.indexOf(pick));
+      QInputDialog dialog(parent);
+      MakeFixedDialog(&dialog);
+      dialog.setWindowTitle(QStringLiteral("Open color gradient"));
+      dialog.setLabelText(QStringLiteral("Gradient"));
+      dialog.setComboBoxItems(names);
+      dialog.setComboBoxEditable(false);
+      if (dialog.exec() != QDialog::Accepted) return false;
+      index = int(names.indexOf(dialog.textValue()));
     }
     target.LoadFromFile(FileBytes(name), index);
     return true;

@@ -13,6 +13,7 @@
 
 #include "shell/DialogForm.h"
 #include "shell/gradients/GradientData.h"
+#include "shell/widgets/WindowKinds.h"
 
 namespace {
 const QSize kSwatch(96, 14);
@@ -183,6 +184,7 @@ void TColorGradientListBox::UpdateMenu() {
 
 QString TColorGradientListBox::AskName(const QString& caption, const QString& label, const QString& value) {
   QInputDialog dialog(this);
+  MakeFixedDialog(&dialog);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(label);
   dialog.setTextValue(value);

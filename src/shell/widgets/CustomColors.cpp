@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "shell/widgets/WindowKinds.h"
+
 namespace {
 
 constexpr int kLockWaitMs = 3000;
@@ -67,6 +69,7 @@ QColor ChooseColor(const QColor& initial, QWidget* parent, const QString& title)
   const TCustomColors before = ReadCustomColors();
   for (int i = 0; i < kCustomColorCount; ++i) QColorDialog::setCustomColor(i, before[size_t(i)]);
   QColorDialog dialog(initial, parent);
+  MakeDialog(&dialog);
   // Qt's own dialog: it is the one that shows the custom colours.
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setWindowTitle(title.isEmpty() ? QColorDialog::tr("Select Color") : title);

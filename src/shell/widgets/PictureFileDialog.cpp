@@ -71,6 +71,8 @@ TPictureFileDialog::TPictureFileDialog(QWidget* parent, const QString& caption, 
   if (auto* grid = qobject_cast<QGridLayout*>(layout()))
     grid->addWidget(preview_, 0, grid->columnCount(), grid->rowCount(), 1);
   connect(this, &QFileDialog::currentChanged, preview_, &TPicturePreview::SetFile);
+  // Room for whole names beside the preview pane.
+  resize(sizeHint().expandedTo(QSize(960, 520)));
   // Selections made without moving the current item (by the program, or
   // with the keyboard) show their first file too.
   if (auto* view = findChild<QAbstractItemView*>(QStringLiteral("listView")))

@@ -1,12 +1,15 @@
 #include "shell/widgets/WindowKinds.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLayout>
 
+void MakeDialog(QDialog* dialog) { dialog->setWindowFlags(kDialogFlags); }
+
 void MakeFixedDialog(QDialog* dialog) {
-  dialog->setWindowFlags(kDialogFlags);
+  MakeDialog(dialog);
   if (QLayout* layout = dialog->layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -20,5 +23,12 @@ void KeepTitleVisible(QWidget* window) {
   // Title bars put an icon and up to three buttons beside the title.
   constexpr int kDecorations = 4 * 22 + 16;
   const int needed = QFontMetrics(font).horizontalAdvance(title) + kDecorations;
+  // A layout that fixes the window's size to its own hint overrides the
+  // window's minimum: a strut widens the hint instead.
+  if (auto* box = qobject_cast<QBoxLayout*>(window->layout());
+      box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)) {
+    const QMargins margins = box->contentsMargins();
+    box->addStrut(needed - margins.left() - margins.right());
+  }
   if (window->minimumWidth() < needed) window->setMinimumWidth(needed);
 }

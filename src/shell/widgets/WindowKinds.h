@@ -9,14 +9,20 @@ class QWidget;
 
 // Small windows beside the main window (the Image window, tool windows):
 // kept above it, closed with their close button.
-constexpr Qt::WindowFlags kToolWindowFlags =
-    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kToolWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 // Dialogs: a title and a close button.
-constexpr Qt::WindowFlags kDialogFlags =
-    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-// A dialog sized by its contents that the user cannot resize, which also
-// keeps window managers from offering to maximise it.
+// Gives a dialog a dialog's decorations. Create every dialog with the window
+// it belongs to as its parent: it is then transient for that window, which
+// window managers need to keep it above that window, place it over it and
+// treat it as a dialog rather than as a window of its own.
+void MakeDialog(QDialog* dialog);
+
+// A dialog as above, sized by its contents, that the user cannot resize,
+// which also keeps window managers from offering to maximise it.
 void MakeFixedDialog(QDialog* dialog);
 
 // Makes the window at least as wide as its title needs in the title bar

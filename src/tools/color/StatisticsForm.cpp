@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "shell/widgets/WindowKinds.h"
+
 namespace {
 constexpr int kBarBase = 100;  // the row the bars stand on
 }
@@ -29,8 +31,8 @@ void TStatPaintBox::paintEvent(QPaintEvent*) {
   }
 }
 
-TStatisticsForm::TStatisticsForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TStatisticsForm::TStatisticsForm(QWidget* parent) : QDialog(parent) {
+  MakeDialog(this);
   setWindowTitle(QStringLiteral("Statistics"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);

@@ -28,7 +28,7 @@ constexpr std::array<const char*, 3> kWaveShapeHints = {"sine waves", "triangle 
 constexpr std::array<const char*, 3> kWaveShapeNames = {"sine", "triangle", "rectangle"};
 
 constexpr TRangeSpec kWave3DFrequency{
-    "frequency", "Freqency: <min>-<max>", "minimum and maximum frequency of waves", 1, 5, 1, 3};
+    "frequency", "Frequency: <min>-<max>", "minimum and maximum frequency of waves", 1, 5, 1, 3};
 constexpr TRangeSpec kWave3DAmplitude = kWaveAmplitude;
 constexpr TSliderSpec kWave3DLight{"light", "Light: <pos>%", "", 0, 100, 2, 50};
 constexpr TSliderSpec kWave3DSmoothness = kWaveSmoothness;

@@ -105,7 +105,7 @@ TEST_F(DistortPagesTest, Wave3DFastAnimationByKeyAndRandomize) {
   const TDIB original = Pattern(40, 40);
   auto* wave = Open<TWave3DPage>(3, original);
   ASSERT_TRUE(wave);
-  EXPECT_EQ(wave->Wave3DFreqNiceScrollBar->CaptionText(), "Freqency: 1-3");
+  EXPECT_EQ(wave->Wave3DFreqNiceScrollBar->CaptionText(), "Frequency: 1-3");
   EXPECT_EQ(wave->Wave3DLightNiceScrollBar->CaptionText(), "Light: 50%");
   TWaveGenerators g = filter_->Generators;
   HoldDown(wave, wave->FastButton, true, 100);
