@@ -221,19 +221,27 @@ void BumpFilter(const TDIB& source, const TDIB& texture, TDIB& result, const TBu
     if (progress) progress(1);
     return;
   }
-  TDIB tiled(W, H, 24);
   auto half = [&](double offset) -> ProgressFn {
     if (!progress) return {};
     return [&progress, offset](double f) { progress(offset + f / 2); };
   };
-  TileTexture(texture, tiled, rx, ry, half(0));
   if (p.Relief) {
-    TDIB relief;
-    ReliefImage(tiled, relief, false, true, kReliefRed, 3 * v, std::clamp(p.Angle, 0, 360), half(0.5));
-    result.Assign(source);
+    // The tiled texture is made in the result and embossed in place.
+    if (&result == &source) {
+      TDIB copy = source;
+      BumpFilter(copy, texture, result, p, progress);
+      return;
+    }
+    if (result.ConstBits() == source.ConstBits() || result.Width() != W || result.Height() != H ||
+        result.BitCount() != 24)
+      result = TDIB(W, H, 24);
     result.MakeUnique();
-    AddRelief(result, relief, 0, 1, 0);
+    TileTexture(texture, result, rx, ry, half(0));
+    AddReliefOf(result, source, result, false, true, kReliefRed, 3 * v, std::clamp(p.Angle, 0, 360), 1,
+                half(0.5));
   } else {
+    TDIB tiled(W, H, 24);
+    TileTexture(texture, tiled, rx, ry, half(0));
     result.Assign(source);
     result.MakeUnique();
     AddTextureChannel(result, tiled, 0, 4 * v, std::clamp(p.Brightness, -50, 50) * 256 / 100, 2, 0);

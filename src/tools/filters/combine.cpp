@@ -1,6 +1,7 @@
 #include "tools/filters/combine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/fixed.h"
 #include "common/parallel.h"
@@ -8,6 +9,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TESSLY_AVX2 __attribute__((target("avx2")))
+#endif
+
+bool ReliefAllowAvx2 = true;
+
+bool ReliefUseAvx2() {
+#if defined(__x86_64__)
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have && ReliefAllowAvx2;
+#else
+  return false;
+#endif
+}
 
 namespace {
 
@@ -67,7 +83,78 @@ void MixRow(uint8_t* d, const uint8_t* s, int n, int t, int u) {
   for (; i < n; ++i) d[i] = uint8_t((t * d[i] + u * s[i]) >> 12);
 }
 
+#if defined(__x86_64__)
+// 32 bytes per step in 16-bit lanes: picture + ((relief - 128) << shift)
+// lies within -32768..32767 for shift <= 8, so the saturating pack is the
+// clamp.
+TESSLY_AVX2 int AddReliefRowAvx2(uint8_t* out, const uint8_t* picture, const uint8_t* relief, int n,
+                                 int shift) {
+  const __m256i zero = _mm256_setzero_si256(), grey = _mm256_set1_epi16(128);
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(relief + i));
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_unpacklo_epi8(p, zero),
+                         _mm256_sll_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(r, zero), grey), count));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_unpackhi_epi8(p, zero),
+                         _mm256_sll_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(r, zero), grey), count));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+// 32 bytes per step in 16-bit lanes, as 2 relief + (brightness - 128) +
+// (colours (colour - 128) >> 8), the last a high-half product of (colour -
+// 128) << 8 and colours; the caller keeps every term and sum within 16 bits.
+TESSLY_AVX2 inline __m256i CombineHalf(__m256i relief, __m256i colourHigh, __m256i weight, __m256i offset) {
+  const __m256i term =
+      _mm256_mulhi_epi16(_mm256_xor_si256(colourHigh, _mm256_set1_epi16(int16_t(0x8000))), weight);
+  return _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(relief, relief), offset), term);
+}
+
+TESSLY_AVX2 int CombineReliefRowAvx2(uint8_t* out, const uint8_t* relief, const uint8_t* colour, int n,
+                                     int colours, int brightness) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i weight = _mm256_set1_epi16(int16_t(colours)),
+                offset = _mm256_set1_epi16(int16_t(brightness - 128));
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(relief + i));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + i));
+    const __m256i lo =
+        CombineHalf(_mm256_unpacklo_epi8(r, zero), _mm256_unpacklo_epi8(zero, c), weight, offset);
+    const __m256i hi =
+        CombineHalf(_mm256_unpackhi_epi8(r, zero), _mm256_unpackhi_epi8(zero, c), weight, offset);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
+
+void AddReliefRow(uint8_t* out, const uint8_t* picture, const uint8_t* relief, int n, int shift) {
+  int i = 0;
+#if defined(__x86_64__)
+  if (ReliefUseAvx2()) i = AddReliefRowAvx2(out, picture, relief, n, shift);
+#endif
+  for (; i < n; ++i) out[i] = uint8_t(ClampByte(picture[i] + ((relief[i] - 128) * (1 << shift))));
+}
+
+void CombineReliefRow(uint8_t* out, const uint8_t* relief, const uint8_t* colour, int n, int colours,
+                      int brightness) {
+  int i = 0;
+#if defined(__x86_64__)
+  // 2 relief within 0..510 and the product within |colours| / 2.
+  if (ReliefUseAvx2() && std::abs(colours) <= 32767 && std::abs(brightness - 128) <= 15000)
+    i = CombineReliefRowAvx2(out, relief, colour, n, colours, brightness);
+#endif
+  const int base = 256 * brightness - 32768;
+  for (; i < n; ++i) out[i] = uint8_t(ClampByte((512 * relief[i] + base + colours * (colour[i] - 128)) >> 8));
+}
 
 void MixImages(TDIB& dest, const TDIB& src, int x0, int t, int y0) {
   if (dest.BitCount() != 24 || src.BitCount() != 24) return;
@@ -80,20 +167,19 @@ void MixImages(TDIB& dest, const TDIB& src, int x0, int t, int y0) {
 void AddRelief(TDIB& dest, const TDIB& relief, int x0, int shift, int y0) {
   if (dest.BitCount() != 24 || relief.BitCount() != 24) return;
   shift = std::clamp(shift, 0, 8);
-  ForRows(dest, relief, x0, y0, 3, 3, [shift](uint8_t* d, const uint8_t* r, int n) {
-    for (int i = 0; i < 3 * n; ++i) d[i] = uint8_t(ClampByte(d[i] + ((r[i] - 128) * (1 << shift))));
-  });
+  ForRows(dest, relief, x0, y0, 3, 3,
+          [shift](uint8_t* d, const uint8_t* r, int n) { AddReliefRow(d, d, r, 3 * n, shift); });
 }
 
 void CombineRelief(TDIB& first, const TDIB& second, int x0, int colours, int brightness, int y0) {
   const int bits = first.BitCount();
   if (bits != second.BitCount() || (bits != 24 && bits != 32)) return;
   colours = Limit(colours);
-  const int base = 256 * Limit(brightness) - 32768;
+  brightness = Limit(brightness);
+  const int base = 256 * brightness - 32768;
   if (bits == 24) {
     ForRows(first, second, x0, y0, 3, 3, [=](uint8_t* f, const uint8_t* s, int n) {
-      for (int i = 0; i < 3 * n; ++i)
-        f[i] = uint8_t(ClampByte((512 * f[i] + base + colours * (s[i] - 128)) >> 8));
+      CombineReliefRow(f, f, s, 3 * n, colours, brightness);
     });
   } else {
     ForRows(first, second, x0, y0, 4, 4, [=](uint8_t* f, const uint8_t* s, int n) {

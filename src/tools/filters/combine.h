@@ -5,6 +5,8 @@
 // fall outside the first picture are skipped. Both pictures have 24 bits
 // unless a combiner says otherwise; other depths change nothing. Sums are
 // shifted arithmetically (toward minus infinity) and clamped to 0..255 last.
+#include <cstdint>
+
 #include "image/dib.h"
 
 // Each channel: dest = (t * dest + (4096 - t) * src) >> 12, t in 0..4096
@@ -26,3 +28,18 @@ void CombineRelief(TDIB& first, const TDIB& second, int x0, int colours, int bri
 // pixel (24 or 32 bits); strength and brightness limited to -65536..65536.
 void AddTextureChannel(TDIB& dest, const TDIB& texture, int x0, int strength, int brightness, int channel,
                        int y0);
+
+// The rows behind AddRelief and CombineRelief, n bytes each; out may be
+// either input. AddReliefRow: out = clamp(picture + ((relief - 128) <<
+// shift)), shift 0..8. CombineReliefRow: out = clamp((512 relief + 256
+// brightness + colours (colour - 128) - 32768) >> 8), colours and
+// brightness within -65536..65536.
+void AddReliefRow(uint8_t* out, const uint8_t* picture, const uint8_t* relief, int n, int shift);
+void CombineReliefRow(uint8_t* out, const uint8_t* relief, const uint8_t* colour, int n, int colours,
+                      int brightness);
+
+// Whether the relief and its combiners may use their AVX2 rows where the
+// processor has them (true by default); the results are the same, and tests
+// switch it off to check the plain rows too.
+extern bool ReliefAllowAvx2;
+bool ReliefUseAvx2();

@@ -58,10 +58,8 @@ void MosaicFilter(const TDIB& source, TDIB& result, bool wrap, const TMosaicPara
   result.SetSize(W, H, 24);
   StretchNearest(blocks, result);
   if (strength != 0) {
-    TDIB relief;
-    ReliefImage(result, relief, false, true, ReliefChannelCode(std::clamp(p.Channel, 0, 4)), 8 * strength,
-                std::clamp(p.Angle, 0, 360), second);
-    AddRelief(result, relief, 0, 1, 0);
+    AddReliefOf(result, result, result, false, true, ReliefChannelCode(std::clamp(p.Channel, 0, 4)),
+                8 * strength, std::clamp(p.Angle, 0, 360), 1, second);
   }
   if (progress) progress(1);
 }

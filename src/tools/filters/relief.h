@@ -36,3 +36,15 @@ constexpr int ReliefChannelCode(int activeChannel) { return 2 - activeChannel; }
 // or gray fills all three colour bytes; a fourth byte is copied from source.
 void ReliefImage(const TDIB& source, TDIB& dest, bool bothSides, bool wrap, int channel, int strength,
                  double angle, const ProgressFn& progress = {});
+
+// dest := CombineRelief(relief, over, 0, colours, brightness, 0) with
+// relief the ReliefImage of source, in one pass where source and over are
+// 24-bit pictures of one size: the relief is never stored. dest may be
+// source or over.
+void ReliefCombined(const TDIB& source, const TDIB& over, TDIB& dest, bool bothSides, bool wrap, int channel,
+                    int strength, double angle, int colours, int brightness, const ProgressFn& progress = {});
+
+// dest := over with AddRelief(dest, relief, 0, shift, 0) applied, relief
+// the ReliefImage of source; one pass as ReliefCombined.
+void AddReliefOf(const TDIB& source, const TDIB& over, TDIB& dest, bool bothSides, bool wrap, int channel,
+                 int strength, double angle, int shift, const ProgressFn& progress = {});

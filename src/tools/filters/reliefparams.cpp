@@ -14,8 +14,8 @@ void ComputeReliefPage(const TDIB& source, TDIB& result, bool wrap, const TRelie
   int strength = 8 * std::clamp(s.Intensity, kReliefIntensity.Min, kReliefIntensity.Max);
   // "Invert" can only be set while one side is lit.
   if (s.Invert && !s.BothSides) strength = -strength;
-  ReliefImage(source, result, s.BothSides, wrap, ReliefChannelCode(std::clamp(s.Channel, 0, 4)), strength,
-              std::clamp(s.Angle, kReliefAngle.Min, kReliefAngle.Max), progress);
-  CombineRelief(result, source, 0, std::clamp(s.Colors, 0, 100) * 256 / 100,
-                std::clamp(s.Brightness, -100, 100) * 256 / 100, 0);
+  ReliefCombined(source, source, result, s.BothSides, wrap, ReliefChannelCode(std::clamp(s.Channel, 0, 4)),
+                 strength, std::clamp(s.Angle, kReliefAngle.Min, kReliefAngle.Max),
+                 std::clamp(s.Colors, 0, 100) * 256 / 100, std::clamp(s.Brightness, -100, 100) * 256 / 100,
+                 progress);
 }

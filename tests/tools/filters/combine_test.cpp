@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace {
 
 TDIB Filled(int w, int h, int bits, TColor c) {
@@ -100,4 +104,41 @@ TEST(AddTextureChannel, TakesOneByteOfTheTexture) {
   EXPECT_EQ(Red(blue, 0, 0), 46);                  // (25600 + 1280 + 128 * (10 - 128)) >> 8
   AddTextureChannel(d, texture, 0, 256, 0, 3, 0);  // no such byte
   EXPECT_EQ(Red(d, 1, 1), 100);
+}
+
+// The rows against their formulas, in place and not, over the limits of the
+// fast forms and row lengths around their steps, fast rows on and off.
+TEST(CombineRows, MatchTheirFormulas) {
+  std::mt19937 rng(7);
+  for (bool avx2 : {true, false}) {
+    ReliefAllowAvx2 = avx2;
+    for (int n : {1, 31, 32, 33, 95, 200}) {
+      const size_t count = size_t(n);
+      std::vector<uint8_t> a(count), b(count), out(count);
+      for (int i = 0; i < n; ++i) a[size_t(i)] = uint8_t(rng()), b[size_t(i)] = uint8_t(rng());
+      a[0] = 0, b[0] = 255;
+      for (int shift = 0; shift <= 8; ++shift) {
+        AddReliefRow(out.data(), a.data(), b.data(), n, shift);
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(out[size_t(i)], std::clamp(a[size_t(i)] + (b[size_t(i)] - 128) * (1 << shift), 0, 255))
+              << avx2 << " n " << n << " shift " << shift << " at " << i;
+      }
+      for (int colours : {-65536, -32768, -32767, -1, 0, 100, 256, 32767, 32768, 65536})
+        for (int brightness : {-65536, -14872, -14871, -100, 0, 127, 128, 15128, 15129, 65536}) {
+          std::vector<uint8_t> inPlace = a;
+          CombineReliefRow(out.data(), a.data(), b.data(), n, colours, brightness);
+          CombineReliefRow(inPlace.data(), inPlace.data(), b.data(), n, colours, brightness);
+          for (int i = 0; i < n; ++i) {
+            const int64_t v = (512 * a[size_t(i)] + 256 * int64_t(brightness) - 32768 +
+                               int64_t(colours) * (b[size_t(i)] - 128)) >>
+                              8;
+            ASSERT_EQ(out[size_t(i)], std::clamp<int64_t>(v, 0, 255))
+                << avx2 << " n " << n << " colours " << colours << " brightness " << brightness << " at "
+                << i;
+            ASSERT_EQ(inPlace[size_t(i)], out[size_t(i)]);
+          }
+        }
+    }
+  }
+  ReliefAllowAvx2 = true;
 }

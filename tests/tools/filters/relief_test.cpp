@@ -1,8 +1,13 @@
 // The relief operator and kernel, the Relief page, bump and its textures.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "../test_pictures.h"
+#include "common/fixed.h"
 #include "common/parallel.h"
+#include "tools/filters/combine.h"
 #include "tools/filters/reliefparams.h"
 
 using test_pictures::Difference;
@@ -218,4 +223,175 @@ TEST(BumpTextures, SpritesAndBuiltIns) {
   EXPECT_FALSE(LoadBumpResource(4, kept));
   EXPECT_FALSE(BuiltInBumpTexture(kBumpPaste, kept, random));
   EXPECT_EQ(kept.Width(), 2);
+}
+
+namespace {
+
+// w x h of the given depth, every byte random.
+TDIB RandomPicture(int w, int h, int bits, unsigned seed) {
+  std::mt19937 rng(seed);
+  TDIB d(w, h, bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * bits / 8; ++x) d.ScanLine(y)[x] = uint8_t(rng());
+  return d;
+}
+
+// The first differing pixel byte of two pictures of one depth, or "".
+std::string ByteDifference(const TDIB& a, const TDIB& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCount() != b.BitCount())
+    return "shapes differ";
+  const int n = a.Width() * a.BitCount() / 8;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int i = 0; i < n; ++i)
+      if (a.ConstScanLine(y)[i] != b.ConstScanLine(y)[i])
+        return "byte " + std::to_string(i) + " of row " + std::to_string(y) + ": " +
+               std::to_string(a.ConstScanLine(y)[i]) + " vs " + std::to_string(b.ConstScanLine(y)[i]);
+  return "";
+}
+
+// The relief written pixel by pixel from its definition: the 3 x 3 kernel
+// sum at every pixel and channel, neighbours wrapped or clamped.
+TDIB PlainRelief(const TDIB& src, bool both, bool wrap, int channel, int strength, int angle) {
+  const int W = src.Width(), H = src.Height(), bpp = src.BitCount() / 8;
+  const bool gray = channel == -1 || channel == 3, rgb = channel == -2 || channel == 4;
+  const TReliefKernel k = ReliefKernel(angle, gray ? strength / 3 : strength);
+  auto at = [&](int x, int y, int c) {
+    x = wrap ? WrapIndex(x, W) : ClampIndex(x, W);
+    y = wrap ? WrapIndex(y, H) : ClampIndex(y, H);
+    const uint8_t* p = src.ConstScanLine(y) + x * bpp;
+    return gray ? p[0] + p[1] + p[2] : rgb ? p[c] : p[std::clamp(channel, 0, 2)];
+  };
+  TDIB out(W, H, bpp * 8);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int c = 0; c < bpp; ++c) {
+        uint8_t& o = out.ScanLine(y)[x * bpp + c];
+        if (c == 3) {
+          o = src.ConstScanLine(y)[x * bpp + 3];
+          continue;
+        }
+        int s = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) s += k.At(dx, dy) * at(x + dx, y + dy, c);
+        if (both) s = std::abs(s);
+        o = uint8_t(128 + (std::clamp(s, -32768, 32512) >> 8));
+      }
+  return out;
+}
+
+}  // namespace
+
+// Every path of the relief, the Relief page and bump against the plain
+// definition, on random pictures of narrow and odd widths.
+TEST(ReliefImage, MatchesThePlainDefinition) {
+  const int sizes[][2] = {{1, 1}, {2, 3}, {3, 2}, {17, 5}, {70, 4}, {131, 3}};
+  for (bool avx2 : {true, false})
+    for (const auto& size : sizes)
+      for (int bits : {24, 32}) {
+        ReliefAllowAvx2 = avx2;
+        SCOPED_TRACE(avx2 ? "AVX2 rows" : "plain rows");
+        const TDIB src = RandomPicture(size[0], size[1], bits, unsigned(size[0] * bits));
+        for (int channel : {0, 1, 2, 3, 4, -1, -2})
+          for (int angle : {0, 45, 135, 200, 290})
+            for (int strength : {800, -300, 37})
+              for (int mode = 0; mode < 4; ++mode) {
+                const bool both = mode & 1, wrap = mode & 2;
+                TDIB r;
+                ReliefImage(src, r, both, wrap, channel, strength, angle);
+                ASSERT_EQ(ByteDifference(r, PlainRelief(src, both, wrap, channel, strength, angle)), "")
+                    << size[0] << "x" << size[1] << " bits " << bits << " channel " << channel << " angle "
+                    << angle << " strength " << strength << " both " << both << " wrap " << wrap;
+              }
+        if (bits != 24) continue;
+        for (int channel = 0; channel <= 4; ++channel)
+          for (int mode = 0; mode < 8; ++mode) {
+            TReliefSettings s{channel,         45 * mode,      100 - 13 * mode, 15 * mode,
+                              30 * mode - 100, bool(mode & 1), bool(mode & 2)};
+            const bool wrap = mode & 4;
+            const int strength = (s.Invert && !s.BothSides ? -8 : 8) * s.Intensity;
+            const TDIB relief =
+                PlainRelief(src, s.BothSides, wrap, ReliefChannelCode(channel), strength, s.Angle);
+            TDIB want(src.Width(), src.Height(), 24);
+            const int colours = s.Colors * 256 / 100, base = 256 * (s.Brightness * 256 / 100) - 32768;
+            for (int y = 0; y < src.Height(); ++y)
+              for (int i = 0; i < 3 * src.Width(); ++i)
+                want.ScanLine(y)[i] = uint8_t(ClampByte(
+                    (512 * relief.ConstScanLine(y)[i] + base + colours * (src.ConstScanLine(y)[i] - 128)) >>
+                    8));
+            TDIB r;
+            ComputeReliefPage(src, r, wrap, s);
+            ASSERT_EQ(ByteDifference(r, want), "") << size[0] << "x" << size[1] << " page mode " << mode;
+          }
+        for (int strength : {50, -100, 100, 7}) {
+          const TDIB texture = RandomPicture(5, 3, 24, unsigned(strength + 200));
+          TBumpParams p;
+          p.Strength = strength;
+          p.Angle = 37 * (strength + 100) % 360;
+          p.RepeatX = 3;
+          TDIB tiled(src.Width(), src.Height(), 24);
+          TileTexture(texture, tiled, p.RepeatX, p.RepeatY);
+          const TDIB relief = PlainRelief(tiled, false, true, kReliefRed, 3 * strength, p.Angle);
+          TDIB want(src.Width(), src.Height(), 24);
+          for (int y = 0; y < src.Height(); ++y)
+            for (int i = 0; i < 3 * src.Width(); ++i)
+              want.ScanLine(y)[i] =
+                  uint8_t(ClampByte(src.ConstScanLine(y)[i] + 2 * (relief.ConstScanLine(y)[i] - 128)));
+          TDIB r;
+          BumpFilter(src, texture, r, p);
+          ASSERT_EQ(ByteDifference(r, want), "") << size[0] << "x" << size[1] << " bump " << strength;
+        }
+      }
+  ReliefAllowAvx2 = true;
+}
+
+TEST(ReliefImage, OneAndTwoThreadsAgree) {
+  const TDIB src = RandomPicture(203, 97, 24, 3), texture = RandomPicture(37, 29, 24, 4);
+  auto run = [&](int threads) {
+    SetWorkerThreads(threads);
+    std::vector<TDIB> out(4);
+    ReliefImage(src, out[0], false, true, kReliefRgb, 300, 30);
+    ComputeReliefPage(src, out[1], true, TReliefSettings{ccGray, 135, 70, 40, -20, false, false});
+    ComputeReliefPage(src, out[2], false, TReliefSettings{ccRed, 250, 90, 0, 0, false, true});
+    BumpFilter(src, texture, out[3], TBumpParams{});
+    SetWorkerThreads(0);
+    return out;
+  };
+  const std::vector<TDIB> one = run(1), two = run(2);
+  for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(ByteDifference(one[i], two[i]), "") << i;
+}
+
+// Written over their own source the results are the same, across the bands
+// the rows are split into and with either thread count.
+TEST(ReliefImage, InPlaceMatchesSeparateResult) {
+  const TDIB src = RandomPicture(45, 100, 24, 9), texture = RandomPicture(7, 6, 24, 10);
+  const TReliefSettings page{ccGray, 60, 80, 30, 10, false, false};
+  for (int threads : {1, 2}) {
+    SetWorkerThreads(threads);
+    for (bool wrap : {false, true}) {
+      TDIB want, same = test_pictures::Copy(src);
+      ReliefImage(src, want, false, wrap, kReliefRgb, 500, 300);
+      ReliefImage(same, same, false, wrap, kReliefRgb, 500, 300);
+      EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads, wrap " << wrap;
+      same = test_pictures::Copy(src);
+      ComputeReliefPage(src, want, wrap, page);
+      ComputeReliefPage(same, same, wrap, page);
+      EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads, wrap " << wrap;
+      // The mosaic's relief: a picture embossed with its own relief.
+      want = test_pictures::Copy(src);
+      TDIB relief;
+      ReliefImage(src, relief, false, true, kReliefGray, 240, 135);
+      AddRelief(want, relief, 0, 1, 0);
+      same = test_pictures::Copy(src);
+      AddReliefOf(same, same, same, false, true, kReliefGray, 240, 135, 1);
+      EXPECT_EQ(ByteDifference(same, want), "") << threads << " threads";
+    }
+    TDIB want, same = test_pictures::Copy(src), shared = src;
+    BumpFilter(src, texture, want, TBumpParams{});
+    BumpFilter(same, texture, same, TBumpParams{});
+    EXPECT_EQ(ByteDifference(same, want), "");
+    BumpFilter(src, texture, shared, TBumpParams{});  // shares the source's pixels
+    EXPECT_EQ(ByteDifference(shared, want), "");
+    EXPECT_EQ(ByteDifference(src, RandomPicture(45, 100, 24, 9)), "");
+  }
+  SetWorkerThreads(0);
 }
