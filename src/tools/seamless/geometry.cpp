@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "common/parallel.h"
@@ -118,7 +119,7 @@ void TurnQuarterScalar(const TConstRows& in, int w, int h, const TRows& out, boo
 // chosen at run time; they move the same bytes as the scalar versions.
 #define SSSE3_FN __attribute__((target("ssse3")))
 
-int gInstructionLevel = 2;
+int gInstructionLevel = 3;
 
 bool HaveSsse3() {
   static const bool have = __builtin_cpu_supports("ssse3");
@@ -591,7 +592,7 @@ std::vector<int64_t> RowWalk(const TAdvance& a, int64_t start, int sign) {
 
 // Destination tiles keep the source rows that a tile's samples touch (a
 // parallelogram) in the cache. Bands of tile rows are what the threads share.
-constexpr int kTileWidth = 32, kTileHeight = 32;
+constexpr int kTileWidth = 128, kTileHeight = 32;
 
 // The positions of the walk: per destination column (the first row's, and
 // the other rows' whose first pixel is one unit short, see ColumnWalk) and
@@ -633,93 +634,275 @@ void RotateSpanScalar(const TConstRows& in, const TRotationWalk& r, int y, int x
   }
 }
 
-// Calls span(y, x0, x1) for every tile row of every tile, bands of tile
-// rows split over the threads.
+// Calls span(y, x0, x1) for every tile row of every tile, split over the
+// threads. The walk by (c, b) covers the source n = c^2 + b^2 times: the
+// destination falls into n bands of rows, and the tile at (x, y) of the
+// first band samples nearly the same source as the tile at
+// (x + shift[j], y + start[j]) (mod E) of band j. Those tiles follow each
+// other, so that their source lines come from the cache but once from
+// memory.
 template <class Span>
-void ForEachTileSpan(int e, int f, Span span) {
-  ParallelRows(0, (f + kTileHeight - 1) / kTileHeight, [&](int band) {
-    const int by = band * kTileHeight, ey = std::min(f, by + kTileHeight);
-    for (int bx = 0; bx < e; bx += kTileWidth)
-      for (int y = by; y < ey; ++y) span(y, bx, std::min(e, bx + kTileWidth));
+void ForEachTileSpan(int e, int f, int c, int b, Span span) {
+  const int n = c * c + b * b;
+  // Moving the destination by (k b E / n, k c F / n) moves the samples by
+  // whole source sides (k = 0..n-1; c is prime to n).
+  std::vector<int> start(size_t(n) + 1), shift(size_t(n), 0);
+  for (int j = 0; j <= n; ++j) start[size_t(j)] = int(int64_t(f) * j / n);
+  for (int k = 0; k < n; ++k) shift[size_t(k * c % n)] = int(int64_t(e) * (k * b % n) / n);
+  int rows = 0;
+  for (int j = 0; j < n; ++j) rows = std::max(rows, start[size_t(j) + 1] - start[size_t(j)]);
+  const int bands = (rows + kTileHeight - 1) / kTileHeight, columns = (e + kTileWidth - 1) / kTileWidth;
+  ParallelRows(0, bands * columns, [&](int unit) {
+    const int band = unit / columns, bx = unit % columns * kTileWidth, w = std::min(kTileWidth, e - bx);
+    for (int j = 0; j < n; ++j) {
+      const int by = start[size_t(j)] + band * kTileHeight, ey = std::min(start[size_t(j) + 1], by + kTileHeight);
+      const int x0 = (bx + shift[size_t(j)]) % e, x1 = x0 + w;
+      for (int y = by; y < ey; ++y) {
+        span(y, x0, std::min(x1, e));
+        if (x1 > e) span(y, 0, x1 - e);
+      }
+    }
   });
 }
 
 #ifdef TESSLY_GEOMETRY_SSSE3
-// The source widened to one word per pixel (blue, green, red, 0), top row
-// first, W + 1 words a row: column 0 repeated after the last column and row
-// 0 after the last row, so the right and lower neighbours of a sample never
-// wrap and vector gathers need no bounds.
-struct TWrappedSource {
-  TPixelBlock Block;
-  int Stride = 0;  // words per row
-  const int32_t* Words() const { return reinterpret_cast<const int32_t*>(Block.get()); }
+// Sample positions of eight destination pixels of row y from x on: source
+// column and row in whole pixels and the fractions in 1/256 pixel.
+struct TSamples8 {
+  __m256i x0, y0, fx, fy;
 };
 
-TWrappedSource WidenWrapped(const TConstRows& in, int w, int h) {
-  TWrappedSource s{NewPixelBlock(size_t(w + 1) * size_t(h + 1) * 4), w + 1};
-  uint32_t* words = reinterpret_cast<uint32_t*>(s.Block.get());
-  const uint8_t* end = in.top - in.stride;  // the top row is the last in memory
-  ParallelRows(0, h + 1, [&](int y) {
-    uint32_t* d = words + size_t(y) * size_t(w + 1);
-    ExpandPixelsAvx2(d, in.Row(y == h ? 0 : y), w, end);
-    d[w] = d[0];
-  });
-  return s;
+AVX2_FN inline TSamples8 Samples8(const TRotationWalk& r, int y, int x) {
+  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
+  const __m256i rx = _mm256_set1_epi32(r.rowX[size_t(y)]), ry = _mm256_set1_epi32(r.rowY[size_t(y)]);
+  __m256i px = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.ColX(y) + x)), rx);
+  __m256i py = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.ColY(y) + x)), ry);
+  px = _mm256_sub_epi32(px, _mm256_and_si256(_mm256_cmpgt_epi32(px, _mm256_set1_epi32(w256 - 1)),
+                                              _mm256_set1_epi32(w256)));
+  py = _mm256_sub_epi32(py, _mm256_and_si256(_mm256_cmpgt_epi32(py, _mm256_set1_epi32(h256 - 1)),
+                                              _mm256_set1_epi32(h256)));
+  const __m256i m255 = _mm256_set1_epi32(255);
+  return {_mm256_srli_epi32(px, 8), _mm256_srli_epi32(py, 8), _mm256_and_si256(px, m255),
+          _mm256_and_si256(py, m255)};
 }
 
-// Destination pixels x0..x1-1 of row y of a walk between pixels, eight at a
-// time: positions as
-// 32-bit lanes, the four neighbours gathered as words, and each channel
-// interpolated as the sum of the four weighted neighbours, split exactly into
-// a horizontal step ((256 - fx) a + fx b, at most 65280) and a vertical one
-// ((256 - fy) top + fy bottom, below 2^24), then shifted by 16 like the
-// single sum. Pixels left over go one at a time.
-AVX2_FN void RotateSpanAvx2(const TWrappedSource& s, const TConstRows& in, const TRotationWalk& r, int y,
-                            int x0, int x1, uint8_t* row) {
-  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
-  const int32_t *cx = r.ColX(y), *cy = r.ColY(y);
-  const __m256i vw = _mm256_set1_epi32(w256 - 1), vh = _mm256_set1_epi32(h256 - 1);
-  const __m256i subW = _mm256_set1_epi32(w256), subH = _mm256_set1_epi32(h256);
-  const __m256i rx = _mm256_set1_epi32(r.rowX[size_t(y)]), ry = _mm256_set1_epi32(r.rowY[size_t(y)]);
-  const __m256i stride = _mm256_set1_epi32(s.Stride), m255 = _mm256_set1_epi32(255);
-  const int32_t* base = s.Words();
+// Byte offsets from the top row's start of pixel x of row y (rows of
+// stride bytes, negative downwards).
+AVX2_FN inline __m256i PixelOffsets(__m256i x, __m256i y, __m256i stride) {
+  return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_add_epi32(x, _mm256_add_epi32(x, x)));
+}
+
+// True when a lane of x is at least limit.
+AVX2_FN inline bool AnyAtLeast(__m256i x, int limit) {
+  return !_mm256_testz_si256(_mm256_cmpgt_epi32(x, _mm256_set1_epi32(limit - 1)), _mm256_set1_epi32(-1));
+}
+
+// Four bytes at base + o[n] for n = 0..7.
+AVX2_FN inline __m256i LoadWords8(const uint8_t* base, const int32_t* o) {
+  int32_t d[8];
+  for (int n = 0; n < 8; ++n) std::memcpy(&d[n], base + o[n], 4);
+  return _mm256_setr_epi32(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+}
+
+// Eight bytes at base + offset for the offsets o[i], o[j] | o[k], o[l].
+// The offsets are written to memory and read back by the loads (callers
+// keep the compiler from turning that into lane extracts, which cost more
+// here), and plain loads beat vector gathers on this kind of processor.
+AVX2_FN inline __m256i LoadPairs(const uint8_t* base, const int32_t* o, int i, int j, int k, int l) {
+  auto q = [&](int n) {
+    long long v;
+    std::memcpy(&v, base + o[n], 8);
+    return v;
+  };
+  const __m128i lo = _mm_insert_epi64(_mm_cvtsi64_si128(q(i)), q(j), 1);
+  const __m128i hi = _mm_insert_epi64(_mm_cvtsi64_si128(q(k)), q(l), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Destination pixels x0..x1-1 of row y, eight at a time, straight from the
+// 24-bit rows: the lanes' offsets go through memory to plain loads, which
+// are faster than vector gathers here. Whole-pixel walks copy one word per
+// pixel. Between pixels, one 8-byte load per source row brings a sample's
+// left and right neighbours; each channel is interpolated as the sum of the
+// four weighted neighbours, split exactly into a horizontal step
+// ((256 - fx) a + fx b, at most 65280, one 16-bit multiply-add) and a
+// vertical one ((256 - fy) top + fy bottom, below 2^24), then shifted by 16
+// like the single sum. Steps whose loads would reach the last column, where
+// the right neighbour wraps around, and pixels left over go one at a time.
+template <bool whole>
+AVX2_FN void RotateSpanAvx2(const TConstRows& in, const TRotationWalk& r, int y, int x0, int x1, uint8_t* row) {
+  alignas(32) int32_t o0[8], o1[8];
+  const __m256i stride = _mm256_set1_epi32(int32_t(in.stride));
+  const int lastSafe = whole ? r.w - 1 : r.w - 2;  // loads of 4 or 8 bytes stay inside
   int x = x0;
   for (; x + 8 <= x1; x += 8) {
-    __m256i px = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cx + x)), rx);
-    __m256i py = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cy + x)), ry);
-    px = _mm256_sub_epi32(px, _mm256_and_si256(_mm256_cmpgt_epi32(px, vw), subW));
-    py = _mm256_sub_epi32(py, _mm256_and_si256(_mm256_cmpgt_epi32(py, vh), subH));
-    const __m256i index =
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 8), stride), _mm256_srli_epi32(px, 8));
-    const __m256i fx = _mm256_and_si256(px, m255), fy = _mm256_and_si256(py, m255);
-    const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
-    const __m256i p10 = _mm256_i32gather_epi32(base + 1, index, 4);
-    const __m256i p01 = _mm256_i32gather_epi32(base + s.Stride, index, 4);
-    const __m256i p11 = _mm256_i32gather_epi32(base + s.Stride + 1, index, 4);
-    __m256i v = _mm256_setzero_si256();
-    for (int k = 0; k < 3; ++k) {
-      const __m128i shift = _mm_cvtsi32_si128(8 * k);
-      const __m256i a = _mm256_and_si256(_mm256_srl_epi32(p00, shift), m255);
-      const __m256i b = _mm256_and_si256(_mm256_srl_epi32(p10, shift), m255);
-      const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p01, shift), m255);
-      const __m256i d = _mm256_and_si256(_mm256_srl_epi32(p11, shift), m255);
-      // (b - a) fx as a 16-bit multiply-add: the lanes' high halves hold
-      // only the sign of b - a and 0, whose product is 0.
-      const __m256i top = _mm256_add_epi32(_mm256_slli_epi32(a, 8), _mm256_madd_epi16(_mm256_sub_epi32(b, a), fx));
-      const __m256i bottom = _mm256_add_epi32(_mm256_slli_epi32(c, 8), _mm256_madd_epi16(_mm256_sub_epi32(d, c), fx));
-      const __m256i sum =
-          _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), fy));
-      v = _mm256_or_si256(v, _mm256_sll_epi32(_mm256_srli_epi32(sum, 16), shift));
+    const TSamples8 s = Samples8(r, y, x);
+    if (AnyAtLeast(s.x0, lastSafe)) {
+      RotateSpanScalar(in, r, y, x, x + 8, row + 3 * x);
+      continue;
     }
-    // The wide store runs 8 bytes past the eight pixels; only where the row
-    // goes on, as the next step writes them again.
-    if (3 * (x + 8) + 8 <= 3 * r.e)
+    __m256i v;
+    if (whole) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(o0), PixelOffsets(s.x0, s.y0, stride));
+      asm volatile("" : : : "memory");  // see LoadPairs
+      v = LoadWords8(in.top, o0);
+    } else {
+      const __m256i y1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(s.y0, _mm256_set1_epi32(r.h - 1)),
+                                             _mm256_add_epi32(s.y0, _mm256_set1_epi32(1)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(o0), PixelOffsets(s.x0, s.y0, stride));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(o1), PixelOffsets(s.x0, y1, stride));
+      asm volatile("" : : : "memory");  // see LoadPairs
+      // Lane halves: pixels 0, 4 | 1, 5 from the first pair of loads, and
+      // 2, 6 | 3, 7 from the second, so that the packs below come out in
+      // order.
+      const __m256i topA = LoadPairs(in.top, o0, 0, 1, 4, 5), topB = LoadPairs(in.top, o0, 2, 3, 6, 7);
+      const __m256i botA = LoadPairs(in.top, o1, 0, 1, 4, 5), botB = LoadPairs(in.top, o1, 2, 3, 6, 7);
+      // Each pair's low or high 8 bytes to the words a_b b_b a_g b_g a_r b_r 0 0.
+      const __m256i lowPair = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1, 0, -1,
+                                               3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+      const __m256i highPair = _mm256_setr_epi8(8, -1, 11, -1, 9, -1, 12, -1, 10, -1, 13, -1, -1, -1, -1, -1, 8,
+                                                -1, 11, -1, 9, -1, 12, -1, 10, -1, 13, -1, -1, -1, -1, -1);
+      // Weights per pixel: (256 - fx, fx) as two words, and fy, each spread
+      // over the pixel's four channel lanes.
+      const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), s.fx), _mm256_slli_epi32(s.fx, 16));
+      __m256i out[4];
+      for (int k = 0; k < 4; ++k) {
+        // k: pixels (0, 4), (1, 5), (2, 6), (3, 7)
+        const __m256i spread = _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4);
+        const __m256i wk = _mm256_permutevar8x32_epi32(wx, spread), fk = _mm256_permutevar8x32_epi32(s.fy, spread);
+        const __m256i& t = k < 2 ? topA : topB;
+        const __m256i& b = k < 2 ? botA : botB;
+        const __m256i pick = k % 2 ? highPair : lowPair;
+        const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(t, pick), wk);
+        const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(b, pick), wk);
+        const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(top, 8), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), fk));
+        out[k] = _mm256_srli_epi32(sum, 16);
+      }
+      // Words of pixels 0 1 | 4 5 and 2 3 | 6 7, then bytes 0 1 2 3 | 4 5 6 7.
+      v = _mm256_packus_epi16(_mm256_packus_epi32(out[0], out[1]), _mm256_packus_epi32(out[2], out[3]));
+    }
+    // The wide store runs 8 bytes past the eight pixels; only where the
+    // span goes on, as this call writes them again next (beyond the span
+    // they may be another thread's or written already).
+    if (3 * (x + 8) + 8 <= 3 * x1)
       Store8Pixels<false>(row + 3 * x, v);
     else
       Store8Pixels<true>(row + 3 * x, v);
   }
   RotateSpanScalar(in, r, y, x, x1, row + 3 * x);
 }
+
+// GCC 12's AVX-512 intrinsics start from deliberately undefined vectors,
+// which the uninitialised-use warnings report at every use.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+#define AVX512_FN __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  return have && gInstructionLevel >= 3;
+}
+
+// Eight bytes at base + o[n] for n = i, i + 1 | i + 4, i + 5 | i + 8, i + 9 | i + 12, i + 13.
+AVX512_FN inline __m512i LoadPairs16(const uint8_t* base, const int32_t* o, int i) {
+  const __m256i lo = LoadPairs(base, o, i, i + 1, i + 4, i + 5);
+  const __m256i hi = LoadPairs(base, o, i + 8, i + 9, i + 12, i + 13);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
+// As RotateSpanAvx2, sixteen pixels at a time.
+template <bool whole, bool prefetch>
+AVX512_FN void RotateSpanAvx512(const TConstRows& in, const TRotationWalk& r, int y, int x0, int x1,
+                                uint8_t* row) {
+  alignas(64) int32_t o0[16], o1[16];
+  const int32_t w256 = r.w * kSubPixel, h256 = r.h * kSubPixel;
+  const __m512i rx = _mm512_set1_epi32(r.rowX[size_t(y)]), ry = _mm512_set1_epi32(r.rowY[size_t(y)]);
+  const __m512i subW = _mm512_set1_epi32(w256), subH = _mm512_set1_epi32(h256);
+  const __m512i stride = _mm512_set1_epi32(int32_t(in.stride)), m255 = _mm512_set1_epi32(255);
+  const __m512i lastSafe = _mm512_set1_epi32(whole ? r.w - 1 : r.w - 2), lastRow = _mm512_set1_epi32(r.h - 1);
+  const int32_t *cx = r.ColX(y), *cy = r.ColY(y);
+  // Words of pixel n to bytes 3n..3n+2.
+  const __m512i compress = _mm512_setr_epi32(0x04020100, 0x09080605, 0x0e0d0c0a, 0x14121110, 0x19181615,
+                                             0x1e1d1c1a, 0x24222120, 0x29282625, 0x2e2d2c2a, 0x34323130,
+                                             0x39383635, 0x3e3d3c3a, 0, 0, 0, 0);
+  const __m512i lowPair = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1));
+  const __m512i highPair = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(8, -1, 11, -1, 9, -1, 12, -1, 10, -1, 13, -1, -1, -1, -1, -1));
+  int x = x0;
+  for (; x + 16 <= x1; x += 16) {
+    __m512i px = _mm512_add_epi32(_mm512_loadu_si512(cx + x), rx);
+    __m512i py = _mm512_add_epi32(_mm512_loadu_si512(cy + x), ry);
+    px = _mm512_mask_sub_epi32(px, _mm512_cmpge_epi32_mask(px, subW), px, subW);
+    py = _mm512_mask_sub_epi32(py, _mm512_cmpge_epi32_mask(py, subH), py, subH);
+    const __m512i sx = _mm512_srli_epi32(px, 8), sy = _mm512_srli_epi32(py, 8);
+    if (_mm512_cmpge_epi32_mask(sx, lastSafe)) {
+      RotateSpanScalar(in, r, y, x, x + 16, row + 3 * x);
+      continue;
+    }
+    const __m512i x3 = _mm512_add_epi32(sx, _mm512_add_epi32(sx, sx));
+    _mm512_store_si512(o0, _mm512_add_epi32(_mm512_mullo_epi32(sy, stride), x3));
+    // A tile row walks across many source rows, a cache line for nearly
+    // every sample that the processor cannot foresee: ask for the lines of
+    // the same row of the next tile, which comes after this tile's rows.
+    if (prefetch && x + kTileWidth + 16 <= r.e) {
+      __m512i qx = _mm512_add_epi32(_mm512_loadu_si512(cx + x + kTileWidth), rx);
+      __m512i qy = _mm512_add_epi32(_mm512_loadu_si512(cy + x + kTileWidth), ry);
+      qx = _mm512_srli_epi32(_mm512_mask_sub_epi32(qx, _mm512_cmpge_epi32_mask(qx, subW), qx, subW), 8);
+      qy = _mm512_srli_epi32(_mm512_mask_sub_epi32(qy, _mm512_cmpge_epi32_mask(qy, subH), qy, subH), 8);
+      _mm512_store_si512(o1, _mm512_add_epi32(_mm512_mullo_epi32(qy, stride),
+                                              _mm512_add_epi32(qx, _mm512_add_epi32(qx, qx))));
+      asm volatile("" : : : "memory");  // see LoadPairs
+      for (int n = 0; n < 16; ++n) _mm_prefetch(reinterpret_cast<const char*>(in.top + o1[n]), _MM_HINT_T0);
+    }
+    __m512i v;
+    if (whole) {
+      asm volatile("" : : : "memory");  // the loads below take their offsets from memory, not by extracts
+      v = _mm512_inserti64x4(_mm512_castsi256_si512(LoadWords8(in.top, o0)), LoadWords8(in.top, o0 + 8), 1);
+    } else {
+      const __m512i y1 = _mm512_maskz_add_epi32(_mm512_cmpneq_epi32_mask(sy, lastRow), sy, _mm512_set1_epi32(1));
+      _mm512_store_si512(o1, _mm512_add_epi32(_mm512_mullo_epi32(y1, stride), x3));
+      asm volatile("" : : : "memory");  // see LoadPairs
+      const __m512i topA = LoadPairs16(in.top, o0, 0), topB = LoadPairs16(in.top, o0, 2);
+      const __m512i botA = LoadPairs16(in.top, o1, 0), botB = LoadPairs16(in.top, o1, 2);
+      const __m512i fx = _mm512_and_si512(px, m255), fy = _mm512_and_si512(py, m255);
+      const __m512i wx = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(256), fx), _mm512_slli_epi32(fx, 16));
+      __m512i out[4];
+      for (int k = 0; k < 4; ++k) {
+        // k: pixels k, k + 4, k + 8, k + 12, one to a 128-bit lane
+        const __m512i spread = _mm512_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4, k + 8, k + 8, k + 8,
+                                                 k + 8, k + 12, k + 12, k + 12, k + 12);
+        const __m512i wk = _mm512_permutexvar_epi32(spread, wx), fk = _mm512_permutexvar_epi32(spread, fy);
+        const __m512i& t = k < 2 ? topA : topB;
+        const __m512i& b = k < 2 ? botA : botB;
+        const __m512i pick = k % 2 ? highPair : lowPair;
+        const __m512i top = _mm512_madd_epi16(_mm512_shuffle_epi8(t, pick), wk);
+        const __m512i bottom = _mm512_madd_epi16(_mm512_shuffle_epi8(b, pick), wk);
+        const __m512i sum =
+            _mm512_add_epi32(_mm512_slli_epi32(top, 8), _mm512_mullo_epi32(_mm512_sub_epi32(bottom, top), fk));
+        out[k] = _mm512_srli_epi32(sum, 16);
+      }
+      v = _mm512_packus_epi16(_mm512_packus_epi32(out[0], out[1]), _mm512_packus_epi32(out[2], out[3]));
+    }
+    v = _mm512_permutexvar_epi8(compress, v);
+    // 64 bytes where the span goes on past the 48 (see RotateSpanAvx2);
+    // exactly 48 at its end.
+    if (3 * (x + 16) + 16 <= 3 * x1)
+      _mm512_storeu_si512(row + 3 * x, v);
+    else
+      _mm512_mask_storeu_epi8(row + 3 * x, (__mmask64(1) << 48) - 1, v);
+  }
+  RotateSpanAvx2<whole>(in, r, y, x, x1, row);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace
@@ -756,15 +939,33 @@ bool SeamlessRotate(const TDIB& source, int code, TDIB& result) {
   const TConstRows in = ConstRowsOf(src);
   const TRows out = PrepareResult(result, e, f);
 #ifdef TESSLY_GEOMETRY_SSSE3
-  // Whole-pixel walks only move pixels: their time goes into cache misses,
-  // which the widened copy would add to.
-  if (HaveAvx2() && !walk.whole) {
-    const TWrappedSource wrapped = WidenWrapped(in, w, h);
-    ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanAvx2(wrapped, in, walk, y, x0, x1, out.Row(y)); });
+  // Lane offsets are 32-bit.
+  const uint64_t sourceBytes = uint64_t(src.RowBytes()) * uint64_t(h);
+  if (HaveAvx512() && sourceBytes < (uint64_t(1) << 31)) {
+    auto run = [&](auto whole, auto prefetch) {
+      ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) {
+        RotateSpanAvx512<whole.value, prefetch.value>(in, walk, y, x0, x1, out.Row(y));
+      });
+    };
+    // Prefetching pays off once the source outgrows the second-level cache.
+    const bool large = sourceBytes > (uint64_t(2) << 20);
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (walk.whole)
+      large ? run(Yes(), Yes()) : run(Yes(), No());
+    else
+      large ? run(No(), Yes()) : run(No(), No());
+    return true;
+  }
+  if (HaveAvx2() && sourceBytes < (uint64_t(1) << 31)) {
+    if (walk.whole)
+      ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) { RotateSpanAvx2<true>(in, walk, y, x0, x1, out.Row(y)); });
+    else
+      ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) { RotateSpanAvx2<false>(in, walk, y, x0, x1, out.Row(y)); });
     return true;
   }
 #endif
-  ForEachTileSpan(e, f, [&](int y, int x0, int x1) { RotateSpanScalar(in, walk, y, x0, x1, out.Row(y) + 3 * x0); });
+  ForEachTileSpan(e, f, c, b, [&](int y, int x0, int x1) { RotateSpanScalar(in, walk, y, x0, x1, out.Row(y) + 3 * x0); });
   return true;
 }
 

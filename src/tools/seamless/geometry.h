@@ -43,8 +43,8 @@ bool TurnCounterclockwise(const TDIB& source, TDIB& result);
 bool Tilt(const TDIB& source, bool right, TDIB& result);
 
 // Tests only: limits the instruction sets the flips and turns may use to
-// 0 portable code, 1 up to SSSE3, 2 up to AVX2 (the default; as far as the
-// processor has them). Results are the same at every level.
+// 0 portable code, 1 up to SSSE3, 2 up to AVX2, 3 up to AVX-512 (the
+// default; as far as the processor has them). Results are the same at every level.
 void SetGeometryInstructionLevel(int level);
 
 // Dispatches codes 0..6 on image in place. False (image unchanged) for an

@@ -156,14 +156,14 @@ TEST(Geometry, InstructionLevelsAgree) {
     TDIB expected = src;
     SetGeometryInstructionLevel(0);
     ASSERT_TRUE(TransformImage(expected, code));
-    for (int level = 1; level <= 2; ++level) {
+    for (int level = 1; level <= 3; ++level) {
       SetGeometryInstructionLevel(level);
       TDIB r = src;
       ASSERT_TRUE(TransformImage(r, code));
       EXPECT_TRUE(SamePixels(r, expected)) << "code " << code << " level " << level;
     }
   }
-  SetGeometryInstructionLevel(2);
+  SetGeometryInstructionLevel(3);
   TDIB r;
   TurnCounterclockwise(src, r);
   for (int y = 0; y < r.Height(); ++y)
@@ -290,9 +290,9 @@ TEST(Geometry, SeamlessRotationMatchesTheWalk) {
   }
 }
 
-// The vector walk (eight pixels at a time from a widened copy) and the
-// scalar one, on one thread and on two, over sizes with many tiles and row
-// ends at every offset of the eight-pixel step.
+// The vector walks (eight and sixteen pixels at a time, straight from the
+// rows) and the scalar one, on one thread and on two, over sizes with many
+// tiles and row ends at every offset of the vector steps.
 TEST(Geometry, SeamlessRotationSameOnEveryPathAndThreadCount) {
   for (auto [w, h] : {std::pair{150, 90}, {129, 129}, {61, 203}}) {
     const TDIB src = RandomPicture(w, h, unsigned(w * 5 + h));
@@ -302,16 +302,28 @@ TEST(Geometry, SeamlessRotationSameOnEveryPathAndThreadCount) {
       SetWorkerThreads(1);
       TDIB expected;
       ASSERT_TRUE(SeamlessRotate(src, code, expected));
-      SetGeometryInstructionLevel(2);
-      for (int threads : {1, 2}) {
-        SetWorkerThreads(threads);
-        TDIB r;
-        ASSERT_TRUE(SeamlessRotate(src, code, r));
-        EXPECT_TRUE(SamePixels(r, expected)) << threads << " threads";
-      }
+      for (int level : {2, 3})
+        for (int threads : {1, 2}) {
+          SetGeometryInstructionLevel(level);
+          SetWorkerThreads(threads);
+          TDIB r;
+          ASSERT_TRUE(SeamlessRotate(src, code, r));
+          EXPECT_TRUE(SamePixels(r, expected)) << "level " << level << ", " << threads << " threads";
+        }
     }
   }
   SetWorkerThreads(0);
+  // A source above the size where the vector walk starts to prefetch, a
+  // whole-pixel code and one between pixels.
+  const TDIB large = RandomPicture(900, 900, 3);
+  for (int code : {1, 6}) {
+    TDIB expected, r;
+    SetGeometryInstructionLevel(0);
+    ASSERT_TRUE(SeamlessRotate(large, code, expected));
+    SetGeometryInstructionLevel(3);
+    ASSERT_TRUE(SeamlessRotate(large, code, r));
+    EXPECT_TRUE(SamePixels(r, expected)) << "code " << code;
+  }
   // And the plain walk once at a size with whole tiles and partial ones.
   const TDIB src = RandomPicture(100, 77, 9);
   TDIB r;
