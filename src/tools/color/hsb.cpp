@@ -128,23 +128,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) __m128i HueChannel16(__m5
 // pixels done, a multiple of 16.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int HueRowAvx512(const THuePass& pass, const uint8_t* in,
                                                                        uint8_t* out, int width) {
-  alignas(64) uint8_t split[64] = {}, join[64] = {};
-  for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c) {
-      split[16 * c + i] = uint8_t(3 * i + c);  // channel c of pixel i to byte 16 c + i
-      join[3 * i + c] = uint8_t(16 * c + i);   // and back
-    }
-  const __m512i splitIdx = _mm512_load_si512(split), joinIdx = _mm512_load_si512(join);
+  const TPixels16 pixels;
   const __m512i c255 = _mm512_set1_epi32(255), mask16 = _mm512_set1_epi32(0xFFFF);
   const __m512i offset = _mm512_set1_epi32(pass.Hue), turn = _mm512_set1_epi32(pass.Turn);
   const __m512i invert = _mm512_set1_epi32(pass.Invert);
   int x = 0;
   for (; x + 16 <= width; x += 16) {
-    // 48 bytes exactly, as 32 + 16: nothing is read beyond the row.
-    const __m512i bytes = _mm512_inserti32x4(
-        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * x))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 32)), 2);
-    const __m512i raw = _mm512_permutexvar_epi8(splitIdx, bytes);
+    const __m512i raw = pixels.Load(in + 3 * x);
     const __m512i b = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(raw));
     const __m512i g = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 1));
     const __m512i r = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 2));
@@ -177,9 +167,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int HueRowAvx512(const TH
     __m512i joined = _mm512_castsi128_si512(HueChannel16(hue, kBlueHue, sat, bri, invert));
     joined = _mm512_inserti32x4(joined, HueChannel16(hue, 0, sat, bri, invert), 1);
     joined = _mm512_inserti32x4(joined, HueChannel16(hue, kGreenHue, sat, bri, invert), 2);
-    const __m512i packed = _mm512_permutexvar_epi8(joinIdx, joined);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), _mm512_castsi512_si256(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm512_extracti32x4_epi32(packed, 2));
+    pixels.Store(out + 3 * x, joined);
   }
   return x;
 }

@@ -99,13 +99,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int LookupRowVbmi(const u
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int GreyLookupRowVbmi(const uint8_t* in, uint8_t* out,
                                                                             int width, const TChannelLookup& lut,
                                                                             const TGreyWeights& grey) {
-  alignas(64) uint8_t split[64] = {}, join[64] = {};
-  for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c) {
-      split[16 * c + i] = uint8_t(3 * i + c);  // channel c of pixel i to byte 16 c + i
-      join[3 * i + c] = uint8_t(16 * c + i);   // and back
-    }
-  const __m512i splitIdx = _mm512_load_si512(split), joinIdx = _mm512_load_si512(join);
+  const TPixels16 pixels;
   __m512i t[3][4];
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < 4; ++j) t[k][j] = _mm512_loadu_si512(lut.Table[k] + 64 * j);
@@ -113,10 +107,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int GreyLookupRowVbmi(con
   const __mmask64 group[3] = {0xFFFFull, 0xFFFFull << 16, 0xFFFFull << 32};
   int x = 0;
   for (; x + 16 <= width; x += 16) {
-    const __m512i bytes = _mm512_inserti32x4(
-        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * x))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x + 32)), 2);
-    const __m512i raw = _mm512_permutexvar_epi8(splitIdx, bytes);
+    const __m512i raw = pixels.Load(in + 3 * x);
     const __m512i b = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(raw));
     const __m512i g = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 1));
     const __m512i r = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(raw, 2));
@@ -131,9 +122,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int GreyLookupRowVbmi(con
       const __m512i hi = _mm512_permutex2var_epi8(t[k][2], idx, t[k][3]);
       looked = _mm512_mask_mov_epi8(looked, group[k], _mm512_mask_blend_epi8(high, lo, hi));
     }
-    const __m512i packed = _mm512_permutexvar_epi8(joinIdx, looked);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), _mm512_castsi512_si256(packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 32), _mm512_extracti32x4_epi32(packed, 2));
+    pixels.Store(out + 3 * x, looked);
   }
   return x;
 }
