@@ -46,11 +46,13 @@ TEST_F(MaterialCliTest, WritesTheSetOfTheWindowsDefaults) {
     EXPECT_NE(out.find(Path("wall") + suffix + ".png"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(Path("wall_ORM.png")));
   ExpectSet("wall", TMaterialParams(), TMaterialExport());
-  // Every slider's default is the parameter's.
+  // Every slider's default is the parameter's, and a position the slider
+  // can take (on its step grid from the minimum).
   TMaterialParams defaults;
-  for (int i = 0; i < kMaterialSliderCount; ++i)
-    EXPECT_EQ(MaterialSliderValue(defaults, TMaterialSlider(i)), kMaterialSliders[size_t(i)].Default)
-        << kMaterialSliders[size_t(i)].Option;
+  for (const TSliderSpec& s : kMaterialSliders) {
+    EXPECT_EQ(MaterialSliderValue(defaults, TMaterialSlider(&s - kMaterialSliders.data())), s.Default) << s.Option;
+    EXPECT_EQ((s.Default - s.Min) % s.Step, 0) << s.Option;
+  }
 }
 
 TEST_F(MaterialCliTest, OptionsReachEveryMap) {

@@ -669,7 +669,7 @@ void TMaterialRenderer::PlaceLight(int width, int height, TPreviewView& view, fl
 
 // ---- The view -------------------------------------------------------------------
 
-TMaterialGlView::TMaterialGlView(QWidget* parent) : QOpenGLWidget(parent) {
+TMaterialGlView::TMaterialGlView(TPreviewView& view, QWidget* parent) : QOpenGLWidget(parent), View(view) {
   setMinimumSize(320, 320);
   setCursor(Qt::OpenHandCursor);
   setToolTip(QStringLiteral("Drag to turn the view; press the right button (or Shift and the left one) where "
@@ -778,53 +778,84 @@ void TMaterialGlView::wheelEvent(QWheelEvent* e) {
 
 TMaterial3DForm::TMaterial3DForm(QWidget* parent) : QWidget(parent, kToolWindowFlags) {
   setWindowTitle(QStringLiteral("3D preview"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 6, 6, 6);
-  layout->setSpacing(4);
-  View = new TMaterialGlView(this);
-  layout->addWidget(View, 1);
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(6, 6, 6, 6);
+  layout_->setSpacing(4);
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(8);
   ShapeComboBox = new QComboBox(this);
   ShapeComboBox->addItems({QStringLiteral("Plane"), QStringLiteral("Sphere"), QStringLiteral("Cube")});
-  ShapeComboBox->setCurrentIndex(int(View->View.Shape));
+  ShapeComboBox->setCurrentIndex(int(Settings.Shape));
   ShapeComboBox->setToolTip(QStringLiteral("the body that carries the material"));
   EngineComboBox = new QComboBox(this);
   EngineComboBox->addItems({QStringLiteral("OpenGL (Y up)"), QStringLiteral("DirectX (Y down)")});
   EngineComboBox->setToolTip(
       QStringLiteral("how the engine reads the normal map's green: when it differs from the map's convention, "
                      "the relief looks lit from the wrong side"));
-  auto* shapeLabel = new QLabel(QStringLiteral("Shape:"), this);
-  auto* engineLabel = new QLabel(QStringLiteral("Engine:"), this);
+  auto* shapeLabel = new QLabel(QStringLiteral("&Shape:"), this);
+  auto* engineLabel = new QLabel(QStringLiteral("&Engine:"), this);
+  shapeLabel->setBuddy(ShapeComboBox);
+  engineLabel->setBuddy(EngineComboBox);
   grid->addWidget(shapeLabel, 0, 0);
   grid->addWidget(ShapeComboBox, 0, 1);
   grid->addWidget(engineLabel, 1, 0);
   grid->addWidget(EngineComboBox, 1, 1);
   RepeatNiceScrollBar = new TNiceScrollBar(this);
-  RepeatNiceScrollBar->Setup(QStringLiteral("Repeat: <pos> x <pos>"), 1, 4, 1, View->View.Repeat,
+  RepeatNiceScrollBar->Setup(QStringLiteral("Repeat: <pos> x <pos>"), 1, 4, 1, Settings.Repeat,
                              QStringLiteral("copies of the tile across and down"));
   grid->addWidget(RepeatNiceScrollBar, 0, 2, 2, 1);
   grid->setColumnStretch(2, 1);
-  layout->addLayout(grid);
+  layout_->addLayout(grid);
   auto* hint = new QLabel(QStringLiteral("Drag: turn · right button: place the light · wheel: zoom"), this);
   hint->setEnabled(false);
-  layout->addWidget(hint);
+  layout_->addWidget(hint);
 
   connect(ShapeComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
-    View->View.Shape = TPreviewShape(std::clamp(i, 0, 2));
-    View->update();
+    Settings.Shape = TPreviewShape(std::clamp(i, 0, 2));
+    Changed();
   });
   connect(EngineComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
-    View->View.DirectX = i == 1;
-    View->update();
+    Settings.DirectX = i == 1;
+    Changed();
   });
   connect(RepeatNiceScrollBar, &TNiceScrollBar::Change, this, [this] {
-    View->View.Repeat = RepeatNiceScrollBar->Position();
-    View->update();
+    Settings.Repeat = RepeatNiceScrollBar->Position();
+    Changed();
   });
 }
 
+void TMaterial3DForm::Changed() {
+  if (view_) view_->update();
+}
+
+void TMaterial3DForm::SetMaps(const TDIB& base, const TDIB& normal, const TDIB& packed) {
+  base_ = base, normal_ = normal, packed_ = packed;
+  if (view_) view_->SetMaps(base, normal, packed);
+}
+
 void TMaterial3DForm::SetConvention(bool directX) { EngineComboBox->setCurrentIndex(directX ? 1 : 0); }
+
+void TMaterial3DForm::showEvent(QShowEvent* e) {
+  if (!view_ && !unavailable_) {
+    // A platform without OpenGL (a display without GLX, the offscreen one)
+    // gets a sentence instead of an empty view.
+    QOpenGLContext probe;
+    if (probe.create()) {
+      view_ = new TMaterialGlView(Settings, this);
+      layout_->insertWidget(0, view_, 1);
+      if (!base_.Empty()) view_->SetMaps(base_, normal_, packed_);
+    } else {
+      unavailable_ = new QLabel(QStringLiteral("The 3D preview needs OpenGL, which this display does not offer."),
+                                this);
+      unavailable_->setAlignment(Qt::AlignCenter);
+      unavailable_->setWordWrap(true);
+      unavailable_->setMinimumSize(320, 320);
+      layout_->insertWidget(0, unavailable_, 1);
+    }
+    adjustSize();
+  }
+  QWidget::showEvent(e);
+}
 
 void TMaterial3DForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);

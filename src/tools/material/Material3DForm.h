@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 class TNiceScrollBar;
 
 enum class TPreviewShape { Plane, Sphere, Cube };
@@ -81,9 +82,10 @@ class TMaterialRenderer {
 class TMaterialGlView : public QOpenGLWidget {
   Q_OBJECT
  public:
-  explicit TMaterialGlView(QWidget* parent = nullptr);
+  // Shows view, which stays the caller's; the mouse changes it.
+  TMaterialGlView(TPreviewView& view, QWidget* parent);
   ~TMaterialGlView() override;
-  TPreviewView View;
+  TPreviewView& View;
   // Takes the maps (uploaded at the next paint).
   void SetMaps(const TDIB& base, const TDIB& normal, const TDIB& packed);
   // Why there is no picture ("" while drawing works).
@@ -111,7 +113,9 @@ class TMaterialGlView : public QOpenGLWidget {
   QPoint last_;
 };
 
-// The window: the view with its shape, repetition and engine choices.
+// The window: the view with its shape, repetition and engine choices. The
+// OpenGL view is made when the window is first shown, and only where the
+// platform offers OpenGL; elsewhere a sentence says so.
 class TMaterial3DForm : public QWidget {
   Q_OBJECT
  public:
@@ -119,11 +123,13 @@ class TMaterial3DForm : public QWidget {
   // The maps at most this many pixels wide: enough for a view of a few
   // hundred pixels, quick to upload while sliders move.
   static constexpr int kTextureSide = 1024;
-  void SetMaps(const TDIB& base, const TDIB& normal, const TDIB& packed) { View->SetMaps(base, normal, packed); }
+  void SetMaps(const TDIB& base, const TDIB& normal, const TDIB& packed);
   // The engine's reading follows the map's convention when that changes.
   void SetConvention(bool directX);
+  // The view (nullptr until shown, and without OpenGL).
+  TMaterialGlView* View() const { return view_; }
 
-  TMaterialGlView* View;
+  TPreviewView Settings;
   QComboBox *ShapeComboBox, *EngineComboBox;
   TNiceScrollBar* RepeatNiceScrollBar;
 
@@ -131,5 +137,13 @@ class TMaterial3DForm : public QWidget {
   void Hidden();
 
  protected:
+  void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+
+ private:
+  void Changed();
+  QVBoxLayout* layout_;
+  TMaterialGlView* view_ = nullptr;
+  QLabel* unavailable_ = nullptr;
+  TDIB base_, normal_, packed_;
 };

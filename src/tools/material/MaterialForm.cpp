@@ -218,8 +218,7 @@ TMaterialForm::TMaterialForm(TSmartToolFrame* frame, QWidget* parent)
   status_ = AddStatusBar(layout);
 
   preview3d_ = new TMaterial3DForm(parent);
-  preview3d_->RepeatNiceScrollBar->SetPositionSilently(settings_.Repeat);
-  preview3d_->View->View.Repeat = settings_.Repeat;
+  preview3d_->RepeatNiceScrollBar->SetPosition(settings_.Repeat);
 
   for (TNiceScrollBar* s : Sliders) {
     connect(s, &TNiceScrollBar::Change, this, [this] {

@@ -41,7 +41,7 @@ inline constexpr std::array<TSliderSpec, kMaterialSliderCount> kMaterialSliders 
      kMaxHeightContrast, 5, 100},
     {"normal-strength", "Strength: <pos>%",
      "depth of the relief: at 100% the height's whole range is 8 pixels deep", kMinNormalStrength,
-     kMaxNormalStrength, 5, 100},
+     kMaxNormalStrength, 1, 100},
     {"normal-fine", "Fine: <pos>%", "weight of the slopes of the height itself", 0, kMaxNormalWeight, 5, 100},
     {"normal-medium", "Medium: <pos>%", "weight of the slopes of the height smoothed over 2 pixels", 0,
      kMaxNormalWeight, 5, 50},
