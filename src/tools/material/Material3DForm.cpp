@@ -286,9 +286,11 @@ void AddFace(TMesh& m, const float centre[3], const float side[3], const float u
   AddQuadIndices(m, first, first + 1, first + 3, first + 2);
 }
 
+// Upright, facing the front (+z) like a wall: the picture as it is seen in
+// the image view, its top up.
 TMesh PlaneMesh() {
   TMesh m;
-  const float centre[3] = {0, 0, 0}, side[3] = {1, 0, 0}, up[3] = {0, 0, -1};
+  const float centre[3] = {0, 0, 0}, side[3] = {1, 0, 0}, up[3] = {0, 1, 0};
   AddFace(m, centre, side, up, 1.5f);
   return m;
 }
@@ -808,6 +810,7 @@ TMaterial3DForm::TMaterial3DForm(QWidget* parent) : QWidget(parent, kToolWindowF
   layout_->addLayout(grid);
   auto* hint = new QLabel(QStringLiteral("Drag: turn · right button: place the light · wheel: zoom"), this);
   hint->setEnabled(false);
+  hint->setWordWrap(true);
   layout_->addWidget(hint);
 
   connect(ShapeComboBox, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -836,6 +839,11 @@ void TMaterial3DForm::SetMaps(const TDIB& base, const TDIB& normal, const TDIB& 
 void TMaterial3DForm::SetConvention(bool directX) { EngineComboBox->setCurrentIndex(directX ? 1 : 0); }
 
 void TMaterial3DForm::showEvent(QShowEvent* e) {
+  Prepare();
+  QWidget::showEvent(e);
+}
+
+void TMaterial3DForm::Prepare() {
   if (!view_ && !unavailable_) {
     // A platform without OpenGL (a display without GLX, the offscreen one)
     // gets a sentence instead of an empty view.
@@ -854,7 +862,6 @@ void TMaterial3DForm::showEvent(QShowEvent* e) {
     }
     adjustSize();
   }
-  QWidget::showEvent(e);
 }
 
 void TMaterial3DForm::hideEvent(QHideEvent* e) {

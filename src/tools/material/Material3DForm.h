@@ -126,8 +126,11 @@ class TMaterial3DForm : public QWidget {
   void SetMaps(const TDIB& base, const TDIB& normal, const TDIB& packed);
   // The engine's reading follows the map's convention when that changes.
   void SetConvention(bool directX);
-  // The view (nullptr until shown, and without OpenGL).
+  // The view (nullptr until shown or prepared, and without OpenGL).
   TMaterialGlView* View() const { return view_; }
+  // Makes the view (or the sentence without OpenGL) and sizes the window
+  // for it; showing the window does this too.
+  void Prepare();
 
   TPreviewView Settings;
   QComboBox *ShapeComboBox, *EngineComboBox;

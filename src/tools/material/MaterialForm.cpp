@@ -367,6 +367,7 @@ void TMaterialForm::Update3D() {
 void TMaterialForm::Show3D() {
   if (mapsStale3d_) Update3D();
   if (!preview3d_->isVisible()) {
+    preview3d_->Prepare();
     preview3d_->adjustSize();
     // Beside the tool window, on whichever side has room.
     const QRect frame = frameGeometry();

@@ -230,11 +230,11 @@ TEST(MaterialPreview3D, RendersIntoAnOffscreenFrameBuffer) {
   const TDIB base = Uniform(64, RGB(150, 150, 150)), flat = Uniform(64, RGB(128, 128, 255));
   const TDIB matt = Uniform(64, RGB(255, 255, 0));  // open, fully rough, not metallic
   renderer.SetTextures(base, flat, matt);
-  // From straight above (as near as the camera goes), the plane fills the
-  // picture; the light comes from above.
+  // Seen head-on the plane fills the picture; the light comes from straight
+  // above its surface.
   TPreviewView view;
   view.Shape = TPreviewShape::Plane;
-  view.Pitch = 85, view.Yaw = 0, view.LightPitch = 90;
+  view.Pitch = 0, view.Yaw = 0, view.LightYaw = 0, view.LightPitch = 0;
   const TDIB plane = renderer.RenderToPicture(96, 96, view);
   ASSERT_FALSE(plane.Empty());
   const Spread even = Measure(plane);
@@ -254,7 +254,7 @@ TEST(MaterialPreview3D, RendersIntoAnOffscreenFrameBuffer) {
   // read as OpenGL's convention they face the light, read as DirectX's
   // they face away.
   renderer.SetTextures(base, Uniform(64, RGB(128, 210, 200)), matt);
-  view.LightYaw = 180, view.LightPitch = 35;
+  view.LightPitch = 35;
   const double openGl = Measure(renderer.RenderToPicture(96, 96, view)).Mean;
   view.DirectX = true;
   const double directX = Measure(renderer.RenderToPicture(96, 96, view)).Mean;
