@@ -157,7 +157,9 @@ int RunCommand(const std::string& program, const TCliCommand& c, const std::vect
   TCliArgs parsed;
   std::string problem;
   if (!ParseCliArgs(c, args, parsed, problem)) return UsageError(program, problem, &c);
-  if (int(parsed.Positional.size()) != c.Positionals)
+  if (c.Positionals < 0 && parsed.Positional.empty())
+    return UsageError(program, c.Name + " takes one argument or more, got none", &c);
+  if (c.Positionals >= 0 && int(parsed.Positional.size()) != c.Positionals)
     return UsageError(program,
                       c.Name + " takes " + std::to_string(c.Positionals) + " argument" +
                           (c.Positionals == 1 ? "" : "s") + ", got " +

@@ -72,7 +72,7 @@ struct TCliCommand {
   std::string Name;
   std::string Summary;
   std::vector<TCliOption> Options;
-  int Positionals = 2;  // usually INPUT OUTPUT
+  int Positionals = 2;  // usually INPUT OUTPUT; -1: one or more (FILES...)
   // Returns the exit code: 0 ok, 1 failed (message already on stderr).
   std::function<int(const TCliArgs&)> Run;
   // Positional part of the usage line, e.g. "INPUT OUTPUT"; an argument whose
