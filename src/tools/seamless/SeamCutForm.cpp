@@ -221,3 +221,16 @@ void TSeamCutForm::DrawCuts(TWallPaper* view, QPainter& p) const {
     }
   p.restore();
 }
+
+bool TSeamCutForm::RecipeStep(TToolStep& step) const {
+  const SeamCutParams p = Params();
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  step.Tool = "seam-cut";
+  step.Options = {{"cut-horiz", flag(p.CutX)},
+                  {"cut-vert", flag(p.CutY)},
+                  {"band", std::to_string(p.Band)},
+                  {"follow-edges", flag(p.Error == TSeamError::Edges)},
+                  {"fade-shading", flag(p.Shading)},
+                  {"feather", std::to_string(p.Feather)}};
+  return true;
+}
