@@ -6,7 +6,8 @@
 #   bench/cli/batch_measure.sh [BUILD_CLI_DIR] [FILES] [SIZE]    # defaults: build/src/cli 100 2048
 #
 # It needs about FILES x 2 MB of space in $TMPDIR (JPEG sources, PNG outputs
-# are removed after each run) and taskset, /usr/bin/time.
+# are removed after each run) and taskset, /usr/bin/time. The resize step
+# goes to 2000 pixels wide, the largest the resize tool makes today.
 set -euo pipefail
 cli_dir=${1:-build/src/cli}
 files=${2:-100}
@@ -18,7 +19,7 @@ cd "$work"
 
 cat > recipe.json <<'EOF'
 {"steps": [{"tool": "seam-cut", "options": {"band": 10}},
-           {"tool": "resize", "options": {"width": 2048, "type": "wrap-around"}},
+           {"tool": "resize", "options": {"width": 2000, "type": "wrap-around"}},
            {"tool": "recolor", "options": {"mode": "curves", "curve-red": "0:0,128:150,255:255"}}]}
 EOF
 echo '{"steps": []}' > empty.json
@@ -45,7 +46,7 @@ echo "== byte-identical: batch against the three commands one by one (first 5 fi
 same=0
 for i in 1 2 3 4 5; do
   "$cli" seam-cut --band 10 "src/p$i.jpg" s1.png
-  "$cli" resize --width 2048 --type wrap-around s1.png s2.png
+  "$cli" resize --width 2000 --type wrap-around s1.png s2.png
   "$cli" recolor --mode curves --curve-red 0:0,128:150,255:255 s2.png chained.png
   cmp -s chained.png "out/p${i}_tile.png" && same=$((same + 1))
 done

@@ -249,7 +249,8 @@ void RunBatch(const TRecipe& recipe, const TBatchSettings& settings, std::vector
 }
 
 std::string BatchReportJson(const std::vector<TBatchItem>& items, double seconds) {
-  using nlohmann::json;
+  // In the order a reader wants: totals first, each file's source first.
+  using json = nlohmann::ordered_json;
   json files = json::array();
   int counts[4] = {0, 0, 0, 0};
   for (const TBatchItem& i : items) {

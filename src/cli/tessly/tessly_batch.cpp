@@ -27,6 +27,14 @@ void PrintLines(FILE* to, const std::string& text) {
   if (!text.empty()) std::fprintf(to, "%s\n", text.c_str());
 }
 
+// The reason, led by the source's name unless it names it already.
+void PrintFailure(const TBatchItem& item) {
+  if (item.Error.compare(0, item.Source.size(), item.Source) == 0)
+    std::fprintf(stderr, "%s\n", item.Error.c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", item.Source.c_str(), item.Error.c_str());
+}
+
 TCliOption QualityOption() {
   return IntOption("quality", "JPEG quality in percent (for .jpg and .jpeg outputs)", 1, 100, kDefaultQuality);
 }
@@ -90,7 +98,7 @@ int RunBatchCommand(const TCliArgs& args) {
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].State == TBatchItem::Failed) {
       ++finished;
-      std::fprintf(stderr, "%s: %s\n", items[i].Source.c_str(), items[i].Error.c_str());
+      PrintFailure(items[i]);
     }
   g_interrupted = false;
   std::signal(SIGINT, OnInterrupt);
@@ -101,7 +109,7 @@ int RunBatchCommand(const TCliArgs& args) {
       std::printf("[%zu/%zu] %s -> %s (%.2f s)\n", finished, items.size(), item.Source.c_str(),
                   item.Output.c_str(), item.Seconds);
     else if (item.State == TBatchItem::Failed)
-      std::fprintf(stderr, "%s: %s\n", item.Source.c_str(), item.Error.c_str());
+      PrintFailure(item);
     if (!item.Notes.empty()) std::printf("%s: %s\n", item.Source.c_str(), item.Notes.c_str());
     std::fflush(stdout);
   });
