@@ -277,10 +277,7 @@ void TBatchForm::RunEnded() {
 }
 
 void TBatchForm::SetRunning(bool running) {
-  for (QWidget* w : findChildren<QWidget*>())
-    if (w != CancelButton && w != Progress && w != ProgressLabel && w != ReportText && !qobject_cast<QGroupBox*>(w->parentWidget()) &&
-        w->parentWidget() == this)
-      w->setEnabled(!running);
+  // While a run is under way only Cancel answers; the choices stay visible.
   for (QGroupBox* box : findChildren<QGroupBox*>()) box->setEnabled(!running);
   StartButton->setEnabled(!running);
   if (!running) ToolStepRadio->setEnabled(hasToolStep_);

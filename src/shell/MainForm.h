@@ -215,7 +215,7 @@ class TMainForm : public QMainWindow {
   void SaveRecipeCommand();
   void ApplyRecipeCommand();
   void BatchCommand();
-  TBatchForm* BatchWindow() const { return batchForm_; }
+  TBatchForm* BatchWindow() const;
 
   // Recent lists (newest first), as the File menu shows them.
   const QStringList& RecentFiles() const { return recentFiles_; }

@@ -90,3 +90,5 @@ void TMainForm::BatchCommand() {
   batchForm_->raise();
   batchForm_->activateWindow();
 }
+
+TBatchForm* TMainForm::BatchWindow() const { return batchForm_; }

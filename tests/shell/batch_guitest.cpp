@@ -94,12 +94,13 @@ TEST_F(BatchWindowTest, CancelLeavesFinishedOutputsWholeAndNoPartialFiles) {
   batch.RecipeEdit->setText(QString::fromStdString(Path("recipe.json")));
   batch.OutDirEdit->setText(QString::fromStdString(Path("out")));
   // Cancel as soon as the first picture is done, from the event loop.
-  QObject::connect(&batch, &TBatchForm::fileFinished, &batch, [&] {
+  const QMetaObject::Connection cancelAtFirst = QObject::connect(&batch, &TBatchForm::fileFinished, &batch, [&] {
     if (batch.Running()) batch.CancelButton->click();
   });
   batch.StartButton->click();
   ASSERT_TRUE(batch.Running());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !batch.Running(); }, 60000));
+  QObject::disconnect(cancelAtFirst);
 
   TRecipe recipe;
   std::string error;

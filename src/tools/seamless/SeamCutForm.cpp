@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <stdexcept>
 
 #include "shell/WallPaper.h"
