@@ -452,16 +452,18 @@ void TRecolorForm::RecolorComboBoxChange() {
 void TRecolorForm::HueChange() {
   HuePaintBox->Hue = HueNiceScrollBar->Position();
   HuePaintBox->update();
-  if (ColorizeCheckBox->isChecked())
-    HueNiceScrollBar->SetCaption(QStringLiteral("Hue: %1°").arg(HueNiceScrollBar->Position() + 180));
   ChangeRefresh();
 }
 
+// Colorizing shows the hue as 0..360 degrees (the position + 180) and is
+// typed so too.
 void TRecolorForm::ColorizeCheckBoxClick() {
   const bool on = ColorizeCheckBox->isChecked();
   InvertHueCheckBox->setEnabled(!on);
-  HueNiceScrollBar->SetCaption(on ? QStringLiteral("Hue: %1°").arg(HueNiceScrollBar->Position() + 180)
-                                  : QString::fromUtf8(kHueSlider.Caption));
+  if (on)
+    HueNiceScrollBar->SetValueDisplay([](int position) { return position + 180; });
+  else
+    HueNiceScrollBar->SetValueDisplay({});
   HuePaintBox->Colorize = on;
   HuePaintBox->update();
   Calculate();
@@ -484,15 +486,7 @@ void TRecolorForm::ColorOffsetButtons() {
                             uint16_t(cmy ? 10923 : 43691)};
   TNiceScrollBar* bars[3] = {RedNiceScrollBar, GreenNiceScrollBar, BlueNiceScrollBar};
   for (int k = 0; k < 3; ++k) {
-    const QColor c = ToQColor(ChannelSliderColor(hues[k], bars[k]->Position()));
-    bars[k]->Bar()->setStyleSheet(
-        QString("QScrollBar:horizontal{height:16px;background:#e4e4e4;border:1px solid #a0a0a0;margin:0 16px;}"
-                "QScrollBar::handle:horizontal{background:%1;border:1px solid #404040;min-width:20px;}"
-                "QScrollBar::add-line:horizontal{width:16px;subcontrol-position:right;subcontrol-origin:margin;}"
-                "QScrollBar::sub-line:horizontal{width:16px;subcontrol-position:left;subcontrol-origin:margin;}"
-                "QScrollBar::left-arrow:horizontal,QScrollBar::right-arrow:horizontal{width:6px;height:6px;"
-                "background:#606060;}")
-            .arg(c.name()));
+    bars[k]->SetThumbColor(ToQColor(ChannelSliderColor(hues[k], bars[k]->Position())));
   }
 }
 
