@@ -41,16 +41,17 @@ wall() { # seconds of a command, peak RSS in KiB on the second line
 }
 
 echo
-echo "== byte-identical: batch against the three commands one by one (first 5 files)"
-"$cli" batch --recipe recipe.json --out-dir out src/p[1-5].jpg >/dev/null
+n=$((files < 5 ? files : 5))
+echo "== byte-identical: batch against the three commands one by one (first $n files)"
+"$cli" batch --recipe recipe.json --out-dir out $(seq -f 'src/p%g.jpg' 1 "$n") >/dev/null
 same=0
-for i in 1 2 3 4 5; do
+for i in $(seq 1 "$n"); do
   "$cli" seam-cut --band 10 "src/p$i.jpg" s1.png
   "$cli" resize --width 2000 --type wrap-around s1.png s2.png
   "$cli" recolor --mode curves --curve-red 0:0,128:150,255:255 s2.png chained.png
   cmp -s chained.png "out/p${i}_tile.png" && same=$((same + 1))
 done
-echo "identical: $same of 5"
+echo "identical: $same of $n"
 rm -rf out s1.png s2.png chained.png
 
 echo
@@ -66,7 +67,16 @@ echo "ratio two/one: $(echo "scale=3; $two / $one" | bc)"
 echo "one picture through run: ${single} s, peak ${rsss} KiB"
 
 echo
-echo "== overhead per file beyond the work: 1000 pictures of 8 x 8, no steps, one job"
-read -r tiny _ < <(wall taskset -c 0 "$cli" batch --jobs 1 --recipe empty.json --format png --out-dir out tiny)
+echo "== overhead per file beyond the work (the whole run less the time from each file's loading to its saved output)"
+overhead() { # report.json -> ms per file
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); w=sum(i["seconds"] for i in r["items"]); print("%.2f ms per file over %d files (run %.2f s, work %.2f s)" % ((r["seconds"]-w)*1000/r["files"], r["files"], r["seconds"], w))' "$1"
+}
+taskset -c 0 "$cli" batch --jobs 1 --recipe recipe.json --out-dir out --report big.json src >/dev/null
 rm -rf out
-echo "1000 files: ${tiny} s, $(echo "scale=3; $tiny" | bc) ms per file (load, save and bookkeeping included)"
+echo "$files pictures of $size: $(overhead big.json)"
+taskset -c 0 "$cli" batch --jobs 1 --recipe empty.json --out-dir out --report tiny.json tiny >/dev/null
+rm -rf out
+echo "1000 pictures of 8 x 8, no steps: $(overhead tiny.json)"
+read -r tinywall _ < <(wall taskset -c 0 "$cli" batch --jobs 1 --recipe empty.json --out-dir out tiny)
+rm -rf out
+echo "  whole process, load and save included: ${tinywall} s for 1000 files"
