@@ -33,6 +33,13 @@ QString TimeLeft(double seconds) {
   return QStringLiteral("about %1 s left").arg(s);
 }
 
+// A failed file's line of the report: the reason, led by the file's name
+// unless the reason names it already.
+QString FailureLine(const TBatchItem& item) {
+  if (item.Error.compare(0, item.Source.size(), item.Source) == 0) return Q(item.Error);
+  return Q(item.Source + ": " + item.Error);
+}
+
 QPushButton* Button(const QString& caption, QWidget* parent, const std::function<void()>& action) {
   auto* b = new QPushButton(caption, parent);
   b->setAutoDefault(false);
@@ -92,7 +99,9 @@ TBatchForm::TBatchForm(QWidget* parent) : QDialog(parent) {
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Output folder"), OutDirEdit->text());
     if (!folder.isEmpty()) OutDirEdit->setText(folder);
   }));
-  form->addRow(QStringLiteral("Fol&der:"), dirRow);
+  auto* dirLabel = new QLabel(QStringLiteral("Fol&der:"), outputBox);
+  dirLabel->setBuddy(OutDirEdit);
+  form->addRow(dirLabel, dirRow);
   FormatCombo = new QComboBox(outputBox);
   // Whatever the picture writers know, in the order users expect.
   for (const char* ext : {"png", "jpg", "bmp", "webp", "tga"})
@@ -108,6 +117,8 @@ TBatchForm::TBatchForm(QWidget* parent) : QDialog(parent) {
   Progress = new QProgressBar(this);
   Progress->setRange(0, 1);
   Progress->setValue(0);
+  Progress->setFormat(QStringLiteral("%v of %m"));
+  Progress->setTextVisible(false);
   ProgressLabel = new QLabel(this);
   layout->addWidget(Progress);
   layout->addWidget(ProgressLabel);
@@ -231,8 +242,9 @@ void TBatchForm::Start() {
   cancel_ = false;
   ReportText->clear();
   for (const TBatchItem& i : items_)
-    if (i.State == TBatchItem::Failed) ReportText->appendPlainText(Q(i.Source + ": " + i.Error));
+    if (i.State == TBatchItem::Failed) ReportText->appendPlainText(FailureLine(i));
   Progress->setRange(0, int(std::max<size_t>(toRun_, 1)));
+  Progress->setTextVisible(true);
   Progress->setValue(0);
   ProgressLabel->setText(QStringLiteral("File 1 of %1").arg(toRun_));
   SetRunning(true);
@@ -249,7 +261,7 @@ void TBatchForm::FileFinished(size_t index) {
   const TBatchItem& item = items_[index];
   ++finished_;
   Progress->setValue(int(finished_));
-  if (item.State == TBatchItem::Failed) ReportText->appendPlainText(Q(item.Source + ": " + item.Error));
+  if (item.State == TBatchItem::Failed) ReportText->appendPlainText(FailureLine(item));
   if (!cancel_) {
     const double perFile = double(timer_.elapsed()) / 1000.0 / double(finished_);
     QString text = QStringLiteral("File %1 of %2").arg(std::min(finished_ + 1, toRun_)).arg(toRun_);
