@@ -2,35 +2,14 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "shell/widgets/WindowKinds.h"
 
-TQualityBar::TQualityBar(QWidget* parent) : QWidget(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  Label = new QLabel(this);
-  Slider = new QSlider(Qt::Horizontal, this);
-  Slider->setRange(1, 20);  // positions of 5 %
-  Slider->setPageStep(1);
-  Slider->setTickPosition(QSlider::TicksBelow);
-  Slider->setMinimumWidth(200);
-  layout->addWidget(Label);
-  layout->addWidget(Slider);
-  connect(Slider, &QSlider::valueChanged, this,
-          [this] { Label->setText(QStringLiteral("Quality: %1%").arg(Quality())); });
-  SetQuality(75);
-}
-
-int TQualityBar::Quality() const { return Slider->value() * 5; }
-
-void TQualityBar::SetQuality(int quality) {
-  Slider->setValue(std::clamp((quality + 2) / 5, 1, 20));
-  Label->setText(QStringLiteral("Quality: %1%").arg(Quality()));
+TQualityBar::TQualityBar(QWidget* parent) : TNiceScrollBar(parent) {
+  Setup(QStringLiteral("Quality: <pos>%"), 5, 100, 5, 75, QStringLiteral("higher quality = less compression"));
+  setMinimumWidth(200);
 }
 
 TJpgOptionsForm::TJpgOptionsForm(QWidget* parent) : QDialog(parent) {

@@ -2,22 +2,19 @@
 // The "JPG Options" prompt shown before a JPEG is written, and the track bar
 // "Quality: <pos>%" (5..100, step 5) it shares with the options dialog.
 #include <QDialog>
-#include <QWidget>
+
+#include "shell/widgets/NiceScrollBar.h"
 
 class QCheckBox;
-class QLabel;
-class QSlider;
 
-// A quality track bar with its "Quality: <pos>%" label.
-class TQualityBar : public QWidget {
+// The quality slider "Quality: <pos>%", a slider as the tools have.
+class TQualityBar : public TNiceScrollBar {
   Q_OBJECT
  public:
   explicit TQualityBar(QWidget* parent = nullptr);
-  int Quality() const;
+  int Quality() const { return Position(); }
   // Rounded to the bar's steps of 5 within 5..100.
-  void SetQuality(int quality);
-  QSlider* Slider = nullptr;
-  QLabel* Label = nullptr;
+  void SetQuality(int quality) { SetPosition(quality); }
 };
 
 class TJpgOptionsForm : public QDialog {

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -128,6 +130,32 @@ TEST(Wimplix, GifLabels) {
   EXPECT_EQ(f->BitsNiceScrollBar->CaptionText(), "Colors: 8 (3 bit)");
   f->DelayNiceScrollBar->SetPosition(7);
   EXPECT_EQ(f->DelayNiceScrollBar->CaptionText(), "Delay: 70 msec");
+  f->close();
+}
+
+// Frames by hand: Right and the wheel turned away raise it; the delay is
+// typed in milliseconds.
+TEST(Wimplix, SlidersMoveTheRightWayAndTakeTypedValues) {
+  auto f = Start();
+  TNiceScrollBar* frames = f->FramesNiceScrollBar;
+  frames->SetPosition(12);
+  QTest::keyClick(frames, Qt::Key_Right);
+  EXPECT_EQ(frames->Position(), 13);
+  const QPointF at = QRectF(frames->rect()).center();
+  QWheelEvent up(at, frames->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(frames, &up);
+  EXPECT_EQ(frames->Position(), 14);
+  EXPECT_EQ(f->Model().Params().Frames, 14);
+  f->PageControl->setCurrentIndex(5);
+  TNiceScrollBar* delay = f->DelayNiceScrollBar;
+  QTest::mouseClick(delay, Qt::LeftButton, Qt::NoModifier, delay->ValueRect().center());
+  ASSERT_TRUE(delay->Editor()->isVisible());
+  QTest::keyClicks(delay->Editor(), QStringLiteral("120"));
+  QTest::keyClick(delay->Editor(), Qt::Key_Return);
+  EXPECT_EQ(delay->Position(), 12);
+  EXPECT_EQ(delay->CaptionText(), "Delay: 120 msec");
+  EXPECT_EQ(f->Model().Params().GifDelay, 12);
   f->close();
 }
 

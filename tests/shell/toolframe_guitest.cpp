@@ -198,9 +198,9 @@ TEST_F(ToolFrameTest, LivePreviewRule) {
   emit bar->Scroll(scPosition);  // fast tools ignore scroll events
   EXPECT_TRUE(SamePixels(Result(), expectFor(20)));
 
-  // A line step through the real scroll bar when slow: Change, then Scroll(1).
+  // A line step with the Right key when slow: Change, then Scroll(1).
   frame_->LastPreviewDuration = 250;
-  bar->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QTest::keyClick(bar, Qt::Key_Right);
   EXPECT_EQ(bar->Position(), 21);
   EXPECT_TRUE(SamePixels(Result(), expectFor(21)));
 }

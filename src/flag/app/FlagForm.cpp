@@ -248,9 +248,17 @@ void TFlagForm::BuildControls() {
   back->addStretch();
 
   QVBoxLayout* gif = page("GIF");
-  DelayNiceScrollBar = Slider(gif, "Delay", FlagRanges::GifDelay, 1);
-  LoopsNiceScrollBar = Slider(gif, "Loops", FlagRanges::GifLoops, 1);
-  BitsNiceScrollBar = Slider(gif, "Colors", FlagRanges::GifBits, 1);
+  // Shown (and typed) as what they mean: milliseconds, loops, colours.
+  DelayNiceScrollBar = Slider(gif, "Delay: <pos> msec", FlagRanges::GifDelay, 1);
+  DelayNiceScrollBar->SetValueDisplay([](int p) { return p * 10; });
+  LoopsNiceScrollBar = Slider(gif, "Loops: <pos>", FlagRanges::GifLoops, 1);
+  LoopsNiceScrollBar->SetValueDisplay(GifLoopCount, [](int p) {
+    const int loops = GifLoopCount(p);
+    return loops == 0 ? QString("continuous") : QString::number(loops);
+  });
+  BitsNiceScrollBar = Slider(gif, "Colors: <pos>", FlagRanges::GifBits, 1);
+  BitsNiceScrollBar->SetValueDisplay([](int bits) { return 1 << bits; },
+                                     [](int bits) { return QString("%1 (%2 bit)").arg(1 << bits).arg(bits); });
   auto* note = new QLabel("These settings will only affect the saved gif file.");
   note->setWordWrap(true);
   gif->addWidget(note);
@@ -281,14 +289,14 @@ void TFlagForm::BuildControls() {
   connect(SwapLightCheckBox, &QCheckBox::toggled, this, &TFlagForm::ClickNewFlag);
   connect(BackColorChoice, &TColorChoice::Change, this, &TFlagForm::ClickNewFlag);
   for (TNiceScrollBar* s : {DelayNiceScrollBar, LoopsNiceScrollBar, BitsNiceScrollBar})
-    connect(s, &TNiceScrollBar::Change, this, &TFlagForm::UpdateGifLabels);
+    connect(s, &TNiceScrollBar::Change, this, &TFlagForm::GifSettingChange);
   connect(PauseCheckBox, &QCheckBox::toggled, this, [this](bool on) { model_.SetBusy(kBusyPaused, on); });
   auto step = [this](int delta) {
     if (model_.StepShown(delta)) PauseCheckBox->setChecked(true);
   };
   connect(LeftSpeedButton, &QToolButton::clicked, this, [step] { step(-1); });
   connect(RightSpeedButton, &QToolButton::clicked, this, [step] { step(+1); });
-  UpdateGifLabels();
+  GifSettingChange();
 }
 
 void TFlagForm::BuildMenu() {
@@ -377,12 +385,7 @@ void TFlagForm::ClickNewFlag() {
   model_.SetParams(ReadControls());
 }
 
-void TFlagForm::UpdateGifLabels() {
-  DelayNiceScrollBar->SetCaption(QString("Delay: %1 msec").arg(DelayNiceScrollBar->Position() * 10));
-  const int loops = GifLoopCount(LoopsNiceScrollBar->Position());
-  LoopsNiceScrollBar->SetCaption(loops == 0 ? QString("Loops: continuous") : QString("Loops: %1").arg(loops));
-  const int bits = BitsNiceScrollBar->Position();
-  BitsNiceScrollBar->SetCaption(QString("Colors: %1 (%2 bit)").arg(1 << bits).arg(bits));
+void TFlagForm::GifSettingChange() {
   if (!applying_) model_.SetParams(ReadControls());
 }
 
@@ -568,7 +571,7 @@ void TFlagForm::InitAnimator() {
   model_.ResetFrames();
   KeepOnScreen(this);
   KeepOnScreen(show_);
-  UpdateGifLabels();
+  GifSettingChange();
   lastPos_ = pos();
   initialised_ = true;
   show();

@@ -109,7 +109,8 @@ class TFlagForm : public QMainWindow {
   void BuildControls();
   void BuildMenu();
   void ClickNewFlag();
-  void UpdateGifLabels();
+  // The GIF sliders show their values themselves; the model takes them.
+  void GifSettingChange();
   void Open1Click();
   void Text1Click();
   void Info1Click();

@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "../tool_window_fixture.h"
 #include "image/files.h"
@@ -93,6 +95,32 @@ TEST_F(FilterWindowTest, BlurRoadFromMenuToUndo) {
   EXPECT_TRUE(SamePixels(Source(), preview));
   form_->UndoCommand();
   EXPECT_TRUE(SamePixels(Source(), original));
+}
+
+// The radius slider of the open window, by hand: Right, the wheel turned
+// away and a typed value raise it, and the preview follows each.
+TEST_F(FilterWindowTest, BlurRadiusByKeysWheelAndTyping) {
+  const TDIB original = Pattern(40, 30);
+  Open(original);
+  form_->ToolCommand(6001);
+  TNiceScrollBar* radius = blur_->BlurNiceScrollBar;
+  radius->SetPosition(15);
+  radius->setFocus();
+  QTest::keyClick(radius, Qt::Key_Right);
+  EXPECT_EQ(radius->Position(), 20);
+  const QPointF at = QRectF(radius->rect()).center();
+  QWheelEvent up(at, radius->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(radius, &up);
+  EXPECT_EQ(radius->Position(), 25);
+  EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {25, 0})));
+  QTest::mouseClick(radius, Qt::LeftButton, Qt::NoModifier, radius->ValueRect().center());
+  ASSERT_TRUE(radius->Editor()->isVisible());
+  QTest::keyClicks(radius->Editor(), QStringLiteral("1000"));
+  QTest::keyClick(radius->Editor(), Qt::Key_Return);
+  EXPECT_EQ(radius->CaptionText(), "Radius: 300 pixels");
+  EXPECT_TRUE(SamePixels(Result(), Blurred(original, true, {300, 0})));
+  EXPECT_EQ(frame_->ActiveTool(), toolFilter) << "Enter in the editor is no OK";
 }
 
 TEST_F(FilterWindowTest, EveryMenuEntryOpensItsPage) {
