@@ -46,6 +46,13 @@ TEST_F(MaterialCliTest, WritesTheSetOfTheWindowsDefaults) {
     EXPECT_NE(out.find(Path("wall") + suffix + ".png"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(Path("wall_ORM.png")));
   ExpectSet("wall", TMaterialParams(), TMaterialExport());
+  // One map as a picture, as the window's OK makes it.
+  ASSERT_EQ(Run("material-map --map ao --ao-spread 4 " + Path("in.bmp") + " " + Path("ao.bmp")), 0);
+  TMaterialParams p;
+  p.Occlusion.Spread = 4;
+  TMaterialMaps maps;
+  ASSERT_TRUE(ComputeMaterial(input_, p, maps));
+  EXPECT_TRUE(Same(Load("ao.bmp"), MaterialMapPicture(maps, TMaterialMap::Occlusion)));
   // Every slider's default is the parameter's, and a position the slider
   // can take (on its step grid from the minimum).
   TMaterialParams defaults;
@@ -83,15 +90,16 @@ TEST_F(MaterialCliTest, Refusals) {
   std::string err;
   const struct {
     const char *Arguments, *Option;
-  } bad[] = {{"--normal-kernel prewitt", "normal-kernel"},
+  } bad[] = {{"--map albedo", "map"},
+             {"--normal-kernel prewitt", "normal-kernel"},
              {"--bit-depth 12", "bit-depth"},
              {"--names blender", "names"},
              {"--normal-strength 0", "normal-strength"},
              {"--shading-size 51", "shading-size"},
              {"--height-invert 2", "height-invert"}};
   for (const auto& b : bad) {
-    EXPECT_EQ(Run(std::string("material ") + b.Arguments + " " + in + " " + Path("x"), nullptr, &err), 2)
-        << b.Arguments;
+    const std::string command = b.Option == std::string("map") ? "material-map " : "material ";
+    EXPECT_EQ(Run(command + b.Arguments + " " + in + " " + Path("x.bmp"), nullptr, &err), 2) << b.Arguments;
     EXPECT_NE(err.find(b.Option), std::string::npos) << err;
   }
   EXPECT_EQ(Run("material " + in + " ''", nullptr, &err), 2);

@@ -309,6 +309,20 @@ void TMaterialForm::SetSettings(const TMaterialSettings& s) {
   settings_.Shown = s.Shown, settings_.Repeat = s.Repeat;
 }
 
+bool TMaterialForm::RecipeStep(TToolStep& step) const {
+  TMaterialParams p = Params();
+  step.Tool = "material-map";
+  step.Options = {{kMaterialMapOption, kMaterialMapNames[size_t(shown_)]}};
+  for (int i = 0; i < kMaterialSliderCount; ++i)
+    step.Options.emplace_back(kMaterialSliders[size_t(i)].Option,
+                              std::to_string(MaterialSliderValue(p, TMaterialSlider(i))));
+  step.Options.emplace_back(kHeightInvert.Option, p.Height.Invert ? "1" : "0");
+  step.Options.emplace_back(kRoughnessInvert.Option, p.Roughness.Invert ? "1" : "0");
+  step.Options.emplace_back(kNormalKernel.Option, kNormalKernelNames[size_t(p.Normal.Kernel)]);
+  step.Options.emplace_back(kNormalConvention.Option, kNormalConventionNames[size_t(p.Normal.Convention)]);
+  return true;
+}
+
 TToolSettingsObject* TMaterialForm::GetSettings() { return &settings_; }
 
 TToolSettingsObject* TMaterialForm::CloneSettings() {

@@ -57,6 +57,8 @@ class TMaterialForm : public TSmartToolForm {
   TMaterial3DForm* Preview3D() const { return preview3d_; }
 
   void Calculate() override;
+  // tessly-cli material-map with the controls and the map shown.
+  bool RecipeStep(TToolStep& step) const override;
   TToolSettingsObject* GetSettings() override;
   TToolSettingsObject* CloneSettings() override;
   void SettingsLoaded() override;

@@ -127,6 +127,9 @@ inline constexpr TMaterialChoiceSpec kExportPacked{"packed-orm", "Packed ORM",
                                                    "metallic"};
 
 // Choice names of the command line, in the order of the enums.
+inline constexpr const char* kMaterialMapOption = "map";
+inline constexpr const char* kMaterialMapNames[kMaterialMapCount] = {"basecolor", "height", "normal",
+                                                                     "roughness", "ao",     "orm"};
 inline constexpr const char* kNormalKernelNames[] = {"sobel", "scharr"};
 inline constexpr const char* kNormalConventionNames[] = {"opengl", "directx"};
 // The window's captions of the same choices.

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "../tool_window_fixture.h"
+#include "cli/common/recipe.h"
 #include "image/userimage.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "tools/material/Material3DForm.h"
@@ -94,6 +95,17 @@ TEST_F(MaterialWindowTest, RoadFromTheMenuToUndo) {
   EXPECT_FALSE(tool->Preview3D()->isVisible());
   EXPECT_EQ(form_->UndoCount(), 1);
   EXPECT_TRUE(SamePixels(Source(), height));
+  // The change is recorded as tessly-cli's material-map step, which makes
+  // the same picture again.
+  const std::vector<TToolStep> steps = form_->CurrentDocument()->StepsDone();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].Tool, "material-map");
+  TRecipe recipe;
+  recipe.Steps.push_back({steps[0].Tool, steps[0].Options});
+  ASSERT_TRUE(CheckRecipeStep(recipe.Steps[0], 1, error)) << error;
+  TDIB again = original;
+  ASSERT_EQ(ApplyRecipe(recipe, again, error), 0) << error;
+  EXPECT_TRUE(SamePixels(again, height));
   form_->UndoCommand();
   EXPECT_TRUE(SamePixels(Source(), original));
 
