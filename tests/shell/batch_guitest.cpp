@@ -19,7 +19,9 @@
 #include "cli/common/recipe.h"
 #include "shell/BatchForm.h"
 #include "tools/color/ZoomForm.h"
+#include "tools/seamless/ScrollForm.h"
 #include "tools/seamless/SeamCutForm.h"
+#include "shell/widgets/NiceScrollBar.h"
 #include "tools/seamless/geometry.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +91,7 @@ TEST_F(BatchWindowTest, EachToolWindowsStepMakesWhatItsOkMade) {
     int tag;
     const char* tool;
   } cases[] = {{toolSeamCut * 1000, "seam-cut"}, {toolResize * 1000, "resize"},  {toolRecolor * 1000, "recolor"},
+               {toolShiftEdges * 1000, "shift-edges"},
                {toolFade * 1000, "fade"},        {toolFilter * 1000 + 1, "blur"}, {toolFilter * 1000 + 2, "motion"},
                {toolFilter * 1000 + 3, "wave2d"}, {toolFilter * 1000 + 4, "wave3d"}, {toolFilter * 1000 + 5, "relief"},
                {toolFilter * 1000 + 7, "mosaic"}, {toolFilter * 1000 + 8, "spherize"}};
@@ -98,6 +101,11 @@ TEST_F(BatchWindowTest, EachToolWindowsStepMakesWhatItsOkMade) {
     Open(original, QStringLiteral("p%1.bmp").arg(n++));
     form_->ToolCommand(c.tag);
     ASSERT_EQ(frame_->ActiveTool(), c.tag / 1000) << c.tool;
+    if (auto* shift = qobject_cast<TScrollForm*>(frame_->Tool(toolShiftEdges)); shift && c.tag == toolShiftEdges * 1000) {
+      shift->XNiceScrollBar->SetPosition(30);
+      int dx = 5, dy = 7;  // a drag in the view: pixels
+      shift->ViewDrag(dx, dy);
+    }
     Button(frame_->Tool(c.tag / 1000), kToolOkTag)->click();
     const std::vector<TToolStep> steps = form_->CurrentDocument()->StepsDone();
     ASSERT_EQ(steps.size(), 1u) << c.tool;
