@@ -269,6 +269,12 @@ TEST_F(RecipeCliTest, BatchShardsAndUsageErrors) {
   EXPECT_EQ(Run("batch --recipe " + Q(Path("bad.json")) + " --out-dir " + Q(Path("o2")) + files, nullptr, &err), 2);
   EXPECT_NE(err.find("step 2 (fade): --static-x must lie in 0..100, got 101"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(Path("o2")));
+  // A value only the tool itself can judge: every file fails on it, and the
+  // run ends as a usage error naming the step.
+  WriteText("choice.json", "{\"steps\": [{\"tool\": \"resize\", \"options\": {\"type\": \"wrap\"}}]}");
+  EXPECT_EQ(Run("batch --recipe " + Q(Path("choice.json")) + " --out-dir " + Q(Path("o3")) + files, nullptr, &err), 2);
+  EXPECT_NE(err.find("step 1 (resize): --type must be one of normal, wrap-around, blocks"), std::string::npos) << err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("o3")), fs::directory_iterator()), 0);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "cli/common/recipe.h"
 #include "shell/BatchForm.h"
 #include "tools/color/ZoomForm.h"
+#include "tools/seamless/ScrollForm.h"
 #include "tools/seamless/SeamCutForm.h"
+#include "shell/widgets/NiceScrollBar.h"
 #include "tools/seamless/geometry.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +81,43 @@ TEST_F(BatchWindowTest, StepsOfTheWindowBecomeARecipeThatMakesTheSamePicture) {
   EXPECT_EQ(form_->CurrentDocument()->StepsDone().size(), 3u);
   form_->UndoCommand();
   EXPECT_TRUE(SamePixels(Source(), original));
+}
+
+// Every tool window that gives its settings as a command-line step: OK with
+// its settings as they open, and the step, run through the command table,
+// makes the same picture.
+TEST_F(BatchWindowTest, EachToolWindowsStepMakesWhatItsOkMade) {
+  const struct {
+    int tag;
+    const char* tool;
+  } cases[] = {{toolSeamCut * 1000, "seam-cut"}, {toolResize * 1000, "resize"},  {toolRecolor * 1000, "recolor"},
+               {toolShiftEdges * 1000, "shift-edges"},
+               {toolFade * 1000, "fade"},        {toolFilter * 1000 + 1, "blur"}, {toolFilter * 1000 + 2, "motion"},
+               {toolFilter * 1000 + 3, "wave2d"}, {toolFilter * 1000 + 4, "wave3d"}, {toolFilter * 1000 + 5, "relief"},
+               {toolFilter * 1000 + 7, "mosaic"}, {toolFilter * 1000 + 8, "spherize"}};
+  const TDIB original = test_pictures::Noise(64, 48, 7);
+  int n = 0;
+  for (const auto& c : cases) {
+    Open(original, QStringLiteral("p%1.bmp").arg(n++));
+    form_->ToolCommand(c.tag);
+    ASSERT_EQ(frame_->ActiveTool(), c.tag / 1000) << c.tool;
+    if (auto* shift = qobject_cast<TScrollForm*>(frame_->Tool(toolShiftEdges)); shift && c.tag == toolShiftEdges * 1000) {
+      shift->XNiceScrollBar->SetPosition(30);
+      int dx = 5, dy = 7;  // a drag in the view: pixels
+      shift->ViewDrag(dx, dy);
+    }
+    Button(frame_->Tool(c.tag / 1000), kToolOkTag)->click();
+    const std::vector<TToolStep> steps = form_->CurrentDocument()->StepsDone();
+    ASSERT_EQ(steps.size(), 1u) << c.tool;
+    EXPECT_EQ(steps[0].Tool, c.tool);
+    TRecipe recipe;
+    recipe.Steps.push_back({steps[0].Tool, steps[0].Options});
+    std::string error;
+    ASSERT_TRUE(CheckRecipeStep(recipe.Steps[0], 1, error)) << error;
+    TDIB again = original;
+    ASSERT_EQ(ApplyRecipe(recipe, again, error), 0) << error;
+    EXPECT_TRUE(SamePixels(again, Source())) << c.tool;
+  }
 }
 
 TEST_F(BatchWindowTest, CancelLeavesFinishedOutputsWholeAndNoPartialFiles) {

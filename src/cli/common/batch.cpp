@@ -90,7 +90,7 @@ void RunItem(const TRecipe& recipe, const TBatchSettings& settings, TBatchItem& 
     } else if (!LoadPicture(item.Source, picture, nullptr, &why)) {
       item.State = TBatchItem::Failed;
       item.Error = OpenFailedMessage(item.Source, why);
-    } else if (ApplyRecipe(recipe, picture, item.Error, &item.Notes, cancel) != 0) {
+    } else if ((item.Code = ApplyRecipe(recipe, picture, item.Error, &item.Notes, cancel)) != 0) {
       item.State = item.Error == kRecipeCancelled ? TBatchItem::Cancelled : TBatchItem::Failed;
     } else if (cancelled()) {
       // Not begun writing: a cancelled run leaves only finished outputs.
@@ -106,6 +106,7 @@ void RunItem(const TRecipe& recipe, const TBatchSettings& settings, TBatchItem& 
     item.Error = e.what();
   }
   if (item.State == TBatchItem::Cancelled) item.Error = kRecipeCancelled;
+  if (item.State != TBatchItem::Failed) item.Code = 0;
   item.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -258,6 +259,7 @@ std::string BatchReportJson(const std::vector<TBatchItem>& items, double seconds
     json entry = {{"source", i.Source}, {"output", i.Output}, {"status", StateName(i.State)},
                   {"seconds", std::round(i.Seconds * 1000) / 1000}};
     if (!i.Error.empty()) entry["error"] = i.Error;
+    if (i.Code == 2) entry["usage_error"] = true;
     if (!i.Notes.empty()) entry["notes"] = i.Notes;
     files.push_back(entry);
   }

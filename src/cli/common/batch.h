@@ -39,6 +39,7 @@ struct TBatchItem {
   TState State = Waiting;
   bool OutputExists = false;  // when planned
   std::string Error;          // why it failed, one line or more
+  int Code = 0;               // a failed step's exit code: 2 for an option value the tool cannot use
   std::string Notes;          // lines the steps printed
   double Seconds = 0;         // from loading to the saved output
 };

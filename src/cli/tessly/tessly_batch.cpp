@@ -121,7 +121,12 @@ int RunBatchCommand(const TCliArgs& args) {
   const size_t cancelled = items.size() - done - failed;
   std::printf("%zu files: %zu done, %zu failed%s (%.1f s)\n", items.size(), done, failed,
               cancelled ? (", " + std::to_string(cancelled) + " cancelled").c_str() : "", seconds);
+  // A step that could not use an option value (a choice it does not know,
+  // a size past its limits) makes the run a usage error, as the single
+  // command would.
   int code = done == items.size() ? 0 : 1;
+  for (const TBatchItem& i : items)
+    if (i.Code == 2) code = 2;
   if (!args.Text("report").empty() &&
       !WriteFileAtomically(args.Text("report"), BatchReportJson(items, seconds), error)) {
     std::fprintf(stderr, "%s could not be written.\n%s\n", args.Text("report").c_str(), error.c_str());
