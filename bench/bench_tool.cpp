@@ -3,6 +3,8 @@
 //   tessly-bench-tool libpng-save IN OUT.png  IN saved by libpng with its defaults
 //                                            (zlib level 6, every filter tried per row)
 //   tessly-bench-tool seam-compare [CORPUS]   fade against seam cut (seam_compare.cpp)
+//   tessly-bench-tool material-seams [CORPUS] seam scores of the material maps (material_compare.cpp)
+//   tessly-bench-tool material-textures DIR SIDE  seamless brick.png and gravel.png
 #include <png.h>
 
 #include <cstdio>
@@ -35,6 +37,8 @@ int SaveWithLibpngDefaults(const std::string& in, const std::string& out) {
 }  // namespace
 
 int SeamCompare(const std::string& corpus);
+int MaterialSeams(const std::string& corpus);
+int MaterialTextures(const std::string& dir, int side);
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
@@ -46,6 +50,11 @@ int main(int argc, char** argv) {
   }
   if (command == "libpng-save" && argc == 4) return SaveWithLibpngDefaults(argv[2], argv[3]);
   if (command == "seam-compare" && argc <= 3) return SeamCompare(argc == 3 ? argv[2] : "");
-  std::fprintf(stderr, "usage: %s pictures DIR SIDE | libpng-save IN OUT.png | seam-compare [CORPUS]\n", argv[0]);
+  if (command == "material-seams" && argc <= 3) return MaterialSeams(argc == 3 ? argv[2] : "");
+  if (command == "material-textures" && argc == 4) return MaterialTextures(argv[2], std::atoi(argv[3]));
+  std::fprintf(stderr,
+               "usage: %s pictures DIR SIDE | libpng-save IN OUT.png | seam-compare [CORPUS] | material-seams [CORPUS] "
+               "| material-textures DIR SIDE\n",
+               argv[0]);
   return 2;
 }

@@ -15,8 +15,6 @@ namespace {
 
 // ---- Row filters -------------------------------------------------------------
 
-constexpr int kBpp = 3;  // bytes per pixel; "left" is 3 bytes back
-
 // Magnitude of a filtered byte read as signed: min(v, 256 - v).
 [[gnu::always_inline]] inline uint8_t Magnitude(uint8_t v) { return std::min(v, uint8_t(-v)); }
 
@@ -26,9 +24,11 @@ constexpr int kBpp = 3;  // bytes per pixel; "left" is 3 bytes back
 }
 
 // The four filtered versions of a row (sub, up, average, Paeth) into
-// scratch, 4 * n bytes, and the magnitude sums of all five types. Written
-// without branches so that the compiler turns it into vector code; the
-// first pixel has no left neighbour and is done on its own.
+// scratch, 4 * n bytes, and the magnitude sums of all five types, for
+// kBpp bytes per pixel ("left" is kBpp bytes back). Written without
+// branches so that the compiler turns it into vector code; the first pixel
+// has no left neighbour and is done on its own.
+template <int kBpp>
 [[gnu::always_inline]] inline void FilterCandidates(const uint8_t* row, const uint8_t* prev, int n,
                                                     uint8_t* scratch, uint32_t sums[5]) {
   uint8_t *sub = scratch, *up = scratch + n, *avg = scratch + 2 * n, *pae = scratch + 3 * n;
@@ -58,12 +58,31 @@ constexpr int kBpp = 3;  // bytes per pixel; "left" is 3 bytes back
   sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3, sums[4] = s4;
 }
 
+template <int kBpp>
 void FilterCandidatesBase(const uint8_t* row, const uint8_t* prev, int n, uint8_t* scratch, uint32_t sums[5]) {
-  FilterCandidates(row, prev, n, scratch, sums);
+  FilterCandidates<kBpp>(row, prev, n, scratch, sums);
 }
+template <int kBpp>
 __attribute__((target("avx2"))) void FilterCandidatesAvx2(const uint8_t* row, const uint8_t* prev, int n,
                                                           uint8_t* scratch, uint32_t sums[5]) {
-  FilterCandidates(row, prev, n, scratch, sums);
+  FilterCandidates<kBpp>(row, prev, n, scratch, sums);
+}
+
+using TFilterCandidatesFn = void (*)(const uint8_t*, const uint8_t*, int, uint8_t*, uint32_t*);
+
+// The candidates' code for bpp bytes per pixel (1, 2, 3 or 6).
+TFilterCandidatesFn FilterCandidatesFor(int bpp) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  switch (bpp) {
+    case 1:
+      return avx2 ? FilterCandidatesAvx2<1> : FilterCandidatesBase<1>;
+    case 2:
+      return avx2 ? FilterCandidatesAvx2<2> : FilterCandidatesBase<2>;
+    case 6:
+      return avx2 ? FilterCandidatesAvx2<6> : FilterCandidatesBase<6>;
+    default:
+      return avx2 ? FilterCandidatesAvx2<3> : FilterCandidatesBase<3>;
+  }
 }
 
 // PNG stores red, green, blue; the picture holds blue, green, red.
@@ -75,14 +94,13 @@ void ToRgb(const uint8_t* bgr, uint8_t* rgb, int pixels) {
   }
 }
 
-// One RGB row (n bytes) filtered against the row above it into out: the
-// type byte, then n bytes.
-void FilterRow(const uint8_t* row, const uint8_t* prev, int n, uint8_t* out) {
+// One row (n bytes) filtered against the row above it into out: the type
+// byte, then n bytes.
+void FilterRow(const uint8_t* row, const uint8_t* prev, int n, uint8_t* out, TFilterCandidatesFn candidates) {
   thread_local std::vector<uint8_t> scratch;
   scratch.resize(size_t(4) * n);
   uint32_t sums[5];
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  (avx2 ? FilterCandidatesAvx2 : FilterCandidatesBase)(row, prev, n, scratch.data(), sums);
+  candidates(row, prev, n, scratch.data(), sums);
   int best = 0;
   for (int t = 1; t < 5; ++t)
     if (sums[t] < sums[best]) best = t;
@@ -91,16 +109,25 @@ void FilterRow(const uint8_t* row, const uint8_t* prev, int n, uint8_t* out) {
 }
 
 // Rows y0..y1-1 of the picture filtered into out, one after another.
-void FilterRows(const TDIB& picture, int y0, int y1, uint8_t* out) {
-  const int w = picture.Width(), n = 3 * w;
+void FilterRows(const TPngSamples& picture, int y0, int y1, uint8_t* out) {
+  const int bpp = picture.Channels * picture.BitDepth / 8, n = picture.Width * bpp;
+  const TFilterCandidatesFn candidates = FilterCandidatesFor(bpp);
   std::vector<uint8_t> rows(size_t(2) * n, 0);  // the row above (zeros above the top), this row
   uint8_t *prev = rows.data(), *cur = rows.data() + n;
-  if (y0 > 0) ToRgb(picture.ConstScanLine(y0 - 1), prev, w);
+  if (y0 > 0) picture.Row(y0 - 1, prev);
   for (int y = y0; y < y1; ++y, out += n + 1) {
-    ToRgb(picture.ConstScanLine(y), cur, w);
-    FilterRow(cur, prev, n, out);
+    picture.Row(y, cur);
+    FilterRow(cur, prev, n, out, candidates);
     std::swap(prev, cur);
   }
+}
+
+// A 24-bit picture as the encoder's samples.
+TPngSamples RgbSamples(const TDIB& picture) {
+  TPngSamples s;
+  s.Width = picture.Width(), s.Height = picture.Height();
+  s.Row = [&picture](int y, uint8_t* out) { ToRgb(picture.ConstScanLine(y), out, picture.Width()); };
+  return s;
 }
 
 // ---- Joining deflate pieces ---------------------------------------------------
@@ -166,9 +193,9 @@ struct TCompressorFree {
 };
 
 // Filters and deflates one piece; false when memory runs out.
-bool EncodePiece(const TDIB& picture, TPiece& piece, bool last, int level) {
+bool EncodePiece(const TPngSamples& picture, TPiece& piece, bool last, int level) {
   try {
-    const size_t line = size_t(3) * picture.Width() + 1;
+    const size_t line = size_t(picture.Channels * picture.BitDepth / 8) * picture.Width + 1;
     piece.RawBytes = line * size_t(piece.Y1 - piece.Y0);
     TPixelBlock filtered = NewPixelBlock(piece.RawBytes);
     FilterRows(picture, piece.Y0, piece.Y1, filtered.get());
@@ -211,22 +238,33 @@ bool WriteChunk(const TPngSink& sink, const char type[4], std::initializer_list<
 
 }  // namespace
 
-void FilterPngRow(const TDIB& picture, int y, uint8_t* out) { FilterRows(picture, y, y + 1, out); }
+void FilterPngRow(const TDIB& picture, int y, uint8_t* out) { FilterRows(RgbSamples(picture), y, y + 1, out); }
 
 bool EncodePng(const TDIB& picture, const TPngSink& sink, std::string& error, const TPngEncodeOptions& options) {
   if (picture.Empty() || picture.BitCount() != 24) {
     error = "Only 24-bit pictures are written as PNG";
     return false;
   }
-  const int w = picture.Width(), h = picture.Height();
-  const size_t line = size_t(3) * w + 1;
+  picture.ConstBits();  // expands compressed data before the threads read rows
+  return EncodePngSamples(RgbSamples(picture), sink, error, options);
+}
+
+bool EncodePngSamples(const TPngSamples& picture, const TPngSink& sink, std::string& error,
+                      const TPngEncodeOptions& options) {
+  const bool depthOk = picture.BitDepth == 8 || picture.BitDepth == 16;
+  if (picture.Width <= 0 || picture.Height <= 0 || !depthOk || (picture.Channels != 1 && picture.Channels != 3) ||
+      !picture.Row) {
+    error = "Only grey and RGB samples of 8 or 16 bits are written as PNG";
+    return false;
+  }
+  const int w = picture.Width, h = picture.Height;
+  const size_t line = size_t(picture.Channels * picture.BitDepth / 8) * w + 1;
   const int rowsPerPiece = int(std::clamp<size_t>(options.PieceBytes / line, 1, size_t(h)));
   std::vector<TPiece> pieces(size_t((h + rowsPerPiece - 1) / rowsPerPiece));
   for (size_t i = 0; i < pieces.size(); ++i) {
     pieces[i].Y0 = int(i) * rowsPerPiece;
     pieces[i].Y1 = std::min(h, pieces[i].Y0 + rowsPerPiece);
   }
-  picture.ConstBits();  // expands compressed data before the threads read rows
   std::atomic<bool> ok{true};
   ParallelTasks(int(pieces.size()), [&](int i) {
     if (!EncodePiece(picture, pieces[size_t(i)], size_t(i) + 1 == pieces.size(), options.Level)) ok = false;
@@ -240,7 +278,8 @@ bool EncodePng(const TDIB& picture, const TPngSink& sink, std::string& error, co
   uint8_t ihdr[13];
   Put32(ihdr, uint32_t(w));
   Put32(ihdr + 4, uint32_t(h));
-  const uint8_t rest[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, adaptive filters, no interlace
+  // Bit depth, colour type (0 grey, 2 RGB), deflate, adaptive filters, no interlace.
+  const uint8_t rest[5] = {uint8_t(picture.BitDepth), uint8_t(picture.Channels == 1 ? 0 : 2), 0, 0, 0};
   std::memcpy(ihdr + 8, rest, 5);
   const uint8_t zlibHeader[2] = {0x78, 0x9C};  // deflate, 32 KiB window, default level
   uint32_t adler = pieces[0].Adler;

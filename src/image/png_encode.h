@@ -1,5 +1,6 @@
 #pragma once
-// The PNG writer: 8-bit RGB, no interlacing. Each row gets the filter type
+// The PNG writer: 8-bit RGB pictures, and grey or RGB samples of 8 or 16
+// bits (the material maps), no interlacing. Each row gets the filter type
 // whose filtered bytes have the smallest sum of magnitudes (read as signed
 // bytes; on a tie the lower type), the heuristic of libpng's default. The
 // filtered rows are deflated by libdeflate in independent pieces of whole
@@ -30,6 +31,20 @@ using TPngSink = std::function<bool(const uint8_t* data, size_t size)>;
 // 24-bit and non-empty, memory runs out or the sink refuses.
 bool EncodePng(const TDIB& picture, const TPngSink& sink, std::string& error,
                const TPngEncodeOptions& options = {});
+
+// Samples to write: Channels 1 (grey) or 3 (RGB) of BitDepth 8 or 16.
+// Row(y, out) writes row y (top first) in the file's order, 16-bit samples
+// big-endian: Width * Channels * BitDepth / 8 bytes. It is called from the
+// worker threads, several rows at once.
+struct TPngSamples {
+  int Width = 0, Height = 0, Channels = 3, BitDepth = 8;
+  std::function<void(int y, uint8_t* out)> Row;
+};
+
+// Encodes samples as EncodePng encodes a picture; false with a reason for
+// another layout, when memory runs out or the sink refuses.
+bool EncodePngSamples(const TPngSamples& picture, const TPngSink& sink, std::string& error,
+                      const TPngEncodeOptions& options = {});
 
 // The row filter step alone, for tests: the filter type byte followed by the
 // filtered bytes of row y (3 * width + 1 bytes into out).

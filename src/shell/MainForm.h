@@ -47,7 +47,8 @@ enum TToolNumber {
   toolFadeRecent = 9,
   toolMerge = 10,
   toolSeamCut = 11,
-  kToolCount = 12
+  toolMaterial = 12,
+  kToolCount = 13
 };
 // The tag of the tool windows' OK button; any other tag closes as Cancel.
 constexpr int kToolOkTag = 23;

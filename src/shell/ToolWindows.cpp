@@ -13,6 +13,7 @@
 #include "tools/decoration/StereoForm.h"
 #include "tools/generators/GenerateForm.h"
 #include "tools/generators/SmallReliefForm.h"
+#include "tools/material/MaterialForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -71,6 +72,7 @@ constexpr ToolFactory kToolWindows[] = {
     Make<TFadeAwayForm>,
     Make<TMergeForm>,
     Make<TSeamCutForm>,
+    Make<TMaterialForm>,
 };
 
 }  // namespace

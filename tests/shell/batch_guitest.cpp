@@ -94,7 +94,8 @@ TEST_F(BatchWindowTest, EachToolWindowsStepMakesWhatItsOkMade) {
                {toolShiftEdges * 1000, "shift-edges"},
                {toolFade * 1000, "fade"},        {toolFilter * 1000 + 1, "blur"}, {toolFilter * 1000 + 2, "motion"},
                {toolFilter * 1000 + 3, "wave2d"}, {toolFilter * 1000 + 4, "wave3d"}, {toolFilter * 1000 + 5, "relief"},
-               {toolFilter * 1000 + 7, "mosaic"}, {toolFilter * 1000 + 8, "spherize"}};
+               {toolFilter * 1000 + 7, "mosaic"}, {toolFilter * 1000 + 8, "spherize"},
+               {toolMaterial * 1000, "material-map"}};
   const TDIB original = test_pictures::Noise(64, 48, 7);
   int n = 0;
   for (const auto& c : cases) {
