@@ -56,6 +56,36 @@ void TUserImage::RememberUndo(const TDIB& source) {
   step.Image.Assign(source);
   step.Modified = Modified;
   Modified = true;
+  Changes.resize(ChangesDone);
+  Changes.emplace_back();
+  ChangesDone = Changes.size();
+}
+
+bool TUserImage::Undo() {
+  if (!UndoEngine.Undo(Image, Modified)) return false;
+  if (ChangesDone > 0) --ChangesDone;
+  return true;
+}
+
+bool TUserImage::Redo() {
+  if (!UndoEngine.Redo(Image, Modified)) return false;
+  if (ChangesDone < Changes.size()) ++ChangesDone;
+  return true;
+}
+
+void TUserImage::RecordSteps(std::vector<TToolStep> steps) {
+  if (ChangesDone > 0) Changes[ChangesDone - 1] = std::move(steps);
+}
+
+std::vector<TToolStep> TUserImage::StepsDone(int* changesWithout) const {
+  std::vector<TToolStep> steps;
+  int without = 0;
+  for (size_t i = 0; i < ChangesDone; ++i) {
+    steps.insert(steps.end(), Changes[i].begin(), Changes[i].end());
+    without += Changes[i].empty();
+  }
+  if (changesWithout) *changesWithout = without;
+  return steps;
 }
 
 std::unique_ptr<TUserImage> TUserImage::Duplicate() const {

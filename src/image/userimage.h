@@ -3,6 +3,8 @@
 // Qt-free; the main window keeps the list of documents and their tabs.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "image/dib.h"
 #include "image/undo.h"
@@ -19,6 +21,14 @@ std::string DuplicateFileName(const std::string& fileName);
 
 // The name without its folder, as a tab shows it.
 std::string FileNameWithoutFolder(const std::string& fileName);
+
+// A change of the picture as a tool's command-line step: the command's name
+// and its options (names without "--", values as the command line reads
+// them), so the changes made with tools can be saved as a recipe.
+struct TToolStep {
+  std::string Tool;
+  std::vector<std::pair<std::string, std::string>> Options;
+};
 
 class TUserImage {
  public:
@@ -39,8 +49,22 @@ class TUserImage {
   void RememberUndo() { RememberUndo(Image); }
   // Exchange Image and Modified with the newest undo (redo) step. Holders of
   // the old picture must take Image again afterwards. False when nothing to do.
-  bool Undo() { return UndoEngine.Undo(Image, Modified); }
-  bool Redo() { return UndoEngine.Redo(Image, Modified); }
+  bool Undo();
+  bool Redo();
+
+  // What each change did, one entry per RememberUndo in order: the tool
+  // steps that made it (none for a change without a command, such as a
+  // paste). The first ChangesDone entries made the current picture, the
+  // rest can be redone. Unlike the undo list this keeps no pictures, so it
+  // is not shortened for memory: steps that can no longer be undone still
+  // made the picture.
+  std::vector<std::vector<TToolStep>> Changes;
+  size_t ChangesDone = 0;
+  // Describes the newest change (after RememberUndo).
+  void RecordSteps(std::vector<TToolStep> steps);
+  // The tool steps of the changes that made the picture, oldest first, and
+  // how many changes had none.
+  std::vector<TToolStep> StepsDone(int* changesWithout = nullptr) const;
 
   // A new document with the derived file name, a private 24-bit copy of the
   // picture and the same modified flag; the history is not copied.

@@ -25,6 +25,7 @@
 
 #include "shell/FullScreenForm.h"
 #include "shell/MainFormPrivate.h"
+#include "shell/SmartToolForm.h"
 #include "shell/Settings.h"
 #include "shell/WallPaper.h"
 #include "shell/core/settings.h"
@@ -167,6 +168,10 @@ void TMainForm::ToolCommand(int tag) {
 void TMainForm::ApplyResult() {
   if (!current_ || result_.Empty()) return;
   RememberUndo();
+  // The change as the tool's command-line step, for Edit > Save steps as recipe.
+  TToolStep step;
+  if (TSmartToolFrame* frame = ::ToolFrame(); frame && frame->CommittingTool() && frame->CommittingTool()->RecipeStep(step))
+    current_->RecordSteps({step});
   TDIB& source = current_->Image;
   if (result_.BitCount() == 24) {
     source.Assign(result_);

@@ -29,6 +29,7 @@ class QStackedLayout;
 class QTabBar;
 class QToolBar;
 class TBackgroundTiles;
+class TBatchForm;
 class TFullScreenForm;
 class TUserImage;
 class TWallPaper;
@@ -214,6 +215,14 @@ class TMainForm : public QMainWindow {
   void OptionsCommand();
   void AboutCommand();
   void SystemInfoCommand();
+  // Recipes (MainFormRecipes.cpp): Edit > "Save steps as recipe..." saves
+  // the tool steps that made the picture; "Apply recipe..." runs one on it
+  // as one undo step; File > Tool settings > "Batch..." runs one over many
+  // pictures.
+  void SaveRecipeCommand();
+  void ApplyRecipeCommand();
+  void BatchCommand();
+  TBatchForm* BatchWindow() const;
 
   // Recent lists (newest first), as the File menu shows them.
   const QStringList& RecentFiles() const { return recentFiles_; }
@@ -299,6 +308,7 @@ class TMainForm : public QMainWindow {
   bool closing_ = false;
   std::array<QPointer<QWidget>, kToolCount> tools_{};
   QPointer<QWidget> imageWindow_;
+  QPointer<TBatchForm> batchForm_;
   int zoomIndex_ = kZoom100Index;
   QStringList recentFiles_, recentFolders_;
   QString rememberedWallpaper_;

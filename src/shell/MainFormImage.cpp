@@ -28,6 +28,14 @@ void TMainForm::GeometryCommand(int code) {
   if (!current_ || current_->Image.Empty() || code < kFlipHorizontal || code > kTiltRight) return;
   TBusy busy;
   RememberUndo();
+  // The same change as a command-line step, for recipes.
+  static const TToolStep kSteps[] = {
+      {"flip", {{"direction", "horizontal"}}},   {"flip", {{"direction", "vertical"}}},
+      {"turn", {{"angle", "90-clockwise"}}},     {"turn", {{"angle", "180"}}},
+      {"turn", {{"angle", "90-counterclockwise"}}}, {"tilt", {{"direction", "left"}}},
+      {"tilt", {{"direction", "right"}}}};
+  static_assert(kFlipHorizontal == 0 && kTiltRight == 6);
+  current_->RecordSteps({kSteps[code]});
   TransformImage(current_->Image, code);
   AfterSourceEdit();
 }
@@ -43,6 +51,13 @@ void TMainForm::SeamlessRotateCommand(int code) {
   }
   TBusy busy;
   RememberUndo();
+  {
+    static const char* const kAngles[] = {"45", "27", "18", "34"};
+    TToolStep step{"rotate", {{"angle", kAngles[(code / 2) & 3]}}};
+    if (code & 1) step.Options.push_back({"enlarge", "1"});
+    if (check.NotSquare) step.Options.push_back({"continue", "1"});
+    current_->RecordSteps({step});
+  }
   SeamlessRotate(current_->Image, code, current_->Image);
   AfterSourceEdit();
 }
@@ -51,6 +66,7 @@ void TMainForm::CaleidoscopeCommand() {
   if (!current_ || !CaleidoscopeAllowed(current_->Image.Width(), current_->Image.Height())) return;
   TBusy busy;
   RememberUndo();
+  current_->RecordSteps({{"caleidoscope", {}}});
   Caleidoscope(current_->Image, current_->Image);
   AfterSourceEdit();
 }
@@ -71,6 +87,8 @@ void TMainForm::AdjustCommand(int code) {
   }
   TBusy busy;
   RememberUndo();
+  static const char* const kTools[] = {"invert", "desaturate", "auto-levels", "max-levels"};
+  if (code >= 0 && code < 4) current_->RecordSteps({{kTools[code], {}}});
   TDIB& image = current_->Image;
   switch (code) {
     case 0:

@@ -173,7 +173,7 @@ void TMainForm::BuildFileMenu() {
   });
   connect(toolSettings, &QMenu::aboutToShow, this,
           [save] { save->setEnabled(::ToolFrame() && ::ToolFrame()->CanSaveToolSettings()); });
-  toolSettings->addAction(QStringLiteral("&Batch..."))->setEnabled(false);
+  AddAction(toolSettings, QStringLiteral("&Batch..."), {}, [this] { BatchCommand(); });
   m->addSeparator();
   // Ctrl+Q quits from any of the program's windows, tool windows too.
   QAction* exit =
@@ -196,6 +196,10 @@ void TMainForm::BuildEditMenu() {
   });
   m->addSeparator();
   act_.Fade = AddToolAction(m, QStringLiteral("&Fade..."), toolFadeRecent * 1000);
+  m->addSeparator();
+  act_.NeedSource.push_back(
+      AddAction(m, QStringLiteral("Save steps as rec&ipe..."), {}, [this] { SaveRecipeCommand(); }));
+  act_.NeedSource.push_back(AddAction(m, QStringLiteral("Appl&y recipe..."), {}, [this] { ApplyRecipeCommand(); }));
   m->addSeparator();
   act_.Copy =
       AddAction(m, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyCommand(); });

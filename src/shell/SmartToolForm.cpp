@@ -296,7 +296,9 @@ void TSmartToolFrame::CloseTool(int tag) {
   if (hasSource && tool) {
     active_ = -1;
     if (tag == kToolOkTag) {
+      committing_ = tool;
       main_->ApplyResult();
+      committing_ = nullptr;
     } else {
       main_->ShowSource();
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image/dib.h"
+#include "image/userimage.h"
 #include "shell/MainForm.h"
 #include "shell/core/toolsettings.h"
 
@@ -44,6 +45,9 @@ class TSmartToolForm : public QWidget {
   virtual TToolSettingsObject* GetSettings() { return nullptr; }
   virtual TToolSettingsObject* CloneSettings() { return nullptr; }
   virtual void SettingsLoaded() {}
+  // The current settings as the tool's tessly-cli step (command name and
+  // options), for recipes and batch runs; false for a tool without one.
+  virtual bool RecipeStep(TToolStep& step) const { return false; }
   // The tool's share of the frame's SourceChanged.
   virtual void ToolSourceChanged() {}
   // The page a filter or generator shows (its choice + 1); 0 for others.
@@ -140,6 +144,9 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   void RegisterTool(TSmartToolForm* tool);
   TSmartToolForm* Tool(int number) const;
   TSmartToolForm* Active() const;
+  // The tool whose result is being applied to the document (during OK the
+  // tool is no longer active), else the active one.
+  TSmartToolForm* CommittingTool() const { return committing_ ? committing_ : Active(); }
   void SetImageWindow(TSourceForm* window) { imageWindow_ = window; }
   TSourceForm* ImageWindow() const { return imageWindow_; }
 
@@ -186,6 +193,7 @@ class TSmartToolFrame : public QObject, public TToolFrame {
   std::array<QPointer<TSmartToolForm>, kToolCount> tools_{};
   TSourceForm* imageWindow_ = nullptr;
   int active_ = -1;
+  TSmartToolForm* committing_ = nullptr;
 };
 
 // The installed frame (nullptr before InstallToolFrame).

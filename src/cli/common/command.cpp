@@ -145,8 +145,42 @@ std::string CheckOutputNames(const TCliCommand& c, const std::vector<std::string
   return "";
 }
 
+// An INPUT OUTPUT command given in its picture form: loads, applies, saves.
+int RunPicture(const TCliCommand& c, const TCliArgs& args) {
+  TDIB picture;
+  if (!CliLoadPicture(args.Positional[0], picture)) return 1;
+  if (const int code = c.Apply(args, picture)) return code;
+  return CliSavePicture(args.Positional[1], picture);
+}
+
 int RunCommand(const std::string& program, const TCliCommand& c, const std::vector<std::string>& args) {
   TCliArgs parsed;
+  std::string problem;
+  if (!ParseCliArgs(c, args, parsed, problem)) return UsageError(program, problem, &c);
+  if (c.Positionals < 0 && parsed.Positional.empty())
+    return UsageError(program, c.Name + " takes one argument or more, got none", &c);
+  if (c.Positionals >= 0 && int(parsed.Positional.size()) != c.Positionals)
+    return UsageError(program,
+                      c.Name + " takes " + std::to_string(c.Positionals) + " argument" +
+                          (c.Positionals == 1 ? "" : "s") + ", got " +
+                          std::to_string(parsed.Positional.size()),
+                      &c);
+  problem = CheckOutputNames(c, parsed.Positional);
+  if (!problem.empty()) return UsageError(program, problem, &c);
+  try {
+    return c.Run ? c.Run(parsed) : RunPicture(c, parsed);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: %s failed\n", program.c_str(), c.Name.c_str());
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool ParseCliArgs(const TCliCommand& c, const std::vector<std::string>& args, TCliArgs& parsed,
+                  std::string& problem) {
   for (const TCliOption& o : c.Options) {
     if (o.Type == TCliOption::Text)
       parsed.Values[o.Name] = o.DefaultText;
@@ -172,40 +206,45 @@ int RunCommand(const std::string& program, const TCliCommand& c, const std::vect
     if (inlineValue) value = name.substr(equals + 1), name.resize(equals);
     auto o =
         std::find_if(c.Options.begin(), c.Options.end(), [&](const TCliOption& x) { return x.Name == name; });
-    if (o == c.Options.end()) return UsageError(program, "unknown option --" + name, &c);
+    if (o == c.Options.end()) {
+      problem = "unknown option --" + name;
+      return false;
+    }
     if (o->Type == TCliOption::Flag) {
-      if (inlineValue && value != "0" && value != "1")
-        return UsageError(program, "--" + name + " takes no value (or =0, =1)", &c);
+      if (inlineValue && value != "0" && value != "1") {
+        problem = "--" + name + " takes no value (or =0, =1)";
+        return false;
+      }
       parsed.Values[name] = inlineValue ? value : "1";
       continue;
     }
     if (!inlineValue) {
-      if (i + 1 >= args.size()) return UsageError(program, "--" + name + " needs a value", &c);
+      if (i + 1 >= args.size()) {
+        problem = "--" + name + " needs a value";
+        return false;
+      }
       value = args[++i];
     }
-    const std::string problem = CheckValue(*o, value);
-    if (!problem.empty()) return UsageError(program, problem, &c);
+    problem = CheckValue(*o, value);
+    if (!problem.empty()) return false;
     parsed.Values[name] = value;
   }
-  if (int(parsed.Positional.size()) != c.Positionals)
-    return UsageError(program,
-                      c.Name + " takes " + std::to_string(c.Positionals) + " argument" +
-                          (c.Positionals == 1 ? "" : "s") + ", got " +
-                          std::to_string(parsed.Positional.size()),
-                      &c);
-  const std::string problem = CheckOutputNames(c, parsed.Positional);
-  if (!problem.empty()) return UsageError(program, problem, &c);
-  try {
-    return c.Run(parsed);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
-  } catch (...) {
-    std::fprintf(stderr, "%s: %s failed\n", program.c_str(), c.Name.c_str());
-  }
-  return 1;
+  return true;
 }
 
-}  // namespace
+void TCliArgs::Error(const std::string& line) const {
+  if (Errors)
+    *Errors += (Errors->empty() ? "" : "\n") + line;
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void TCliArgs::Print(const std::string& line) const {
+  if (Output)
+    *Output += (Output->empty() ? "" : "\n") + line;
+  else
+    std::printf("%s\n", line.c_str());
+}
 
 int TCliArgs::Int(const std::string& name) const {
   auto it = Values.find(name);
@@ -234,8 +273,7 @@ int CliChoice(const TCliArgs& args, const std::string& option, const std::vector
     if (value == choices[i]) return int(i);
   std::string list;
   for (const std::string& c : choices) list += (list.empty() ? "" : ", ") + c;
-  std::fprintf(stderr, "--%s must be one of %s, got \"%s\"\n", option.c_str(), list.c_str(),
-               value.c_str());
+  args.Error("--" + option + " must be one of " + list + ", got \"" + value + "\"");
   return -1;
 }
 
@@ -294,6 +332,20 @@ TCliRegistration::TCliRegistration(TCliCommand command) { Commands().push_back(s
 
 const std::vector<TCliCommand>& CliCommands() { return Commands(); }
 
+const TCliCommand* FindCliCommand(const std::string& name) { return FindCommand(name); }
+
+TCliCommand PictureCommand(std::string name, std::string summary, std::vector<TCliOption> options,
+                           std::function<int(const TCliArgs&, TDIB&)> apply, std::string usage) {
+  TCliCommand c;
+  c.Name = std::move(name);
+  c.Summary = std::move(summary);
+  c.Options = std::move(options);
+  c.Positionals = 2;
+  c.Usage = std::move(usage);
+  c.Apply = std::move(apply);
+  return c;
+}
+
 TCliDemoRegistration::TCliDemoRegistration(TCliDemoStep step) { DemoSteps().push_back(std::move(step)); }
 
 const std::vector<TCliDemoStep>& CliDemoSteps() {
@@ -302,9 +354,13 @@ const std::vector<TCliDemoStep>& CliDemoSteps() {
 }
 
 bool CliLoadPicture(const std::string& fileName, TDIB& picture) {
+  return CliLoadPicture(TCliArgs(), fileName, picture);
+}
+
+bool CliLoadPicture(const TCliArgs& args, const std::string& fileName, TDIB& picture) {
   std::string why;
   if (LoadPicture(fileName, picture, nullptr, &why)) return true;
-  std::fprintf(stderr, "%s\n", OpenFailedMessage(fileName, why).c_str());
+  args.Error(OpenFailedMessage(fileName, why));
   return false;
 }
 
@@ -351,5 +407,3 @@ int RunCli(int argc, const char* const* argv) {
   if (!c) return UsageError(program, "unknown command \"" + command + "\"");
   return RunCommand(program, *c, args);
 }
-
-int main(int argc, char** argv) { return RunCli(argc, argv); }

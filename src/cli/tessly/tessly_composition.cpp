@@ -17,8 +17,8 @@ namespace {
 
 // A bad option value found after parsing: the message names the option and
 // the exit code is the usage error's.
-int OptionError(const std::string& message) {
-  std::fprintf(stderr, "tessly-cli: %s\n", message.c_str());
+int OptionError(const TCliArgs& args, const std::string& message) {
+  args.Error("tessly-cli: " + message);
   return 2;
 }
 
@@ -26,33 +26,33 @@ int OptionError(const std::string& message) {
 bool LoadSecond(const TCliArgs& args, const char* what, TDIB& picture, int& code) {
   const std::string& file = args.Text("image");
   if (file.empty()) {
-    code = OptionError(std::string("--image is required: the picture to ") + what);
+    code = OptionError(args, std::string("--image is required: the picture to ") + what);
     return false;
   }
   code = 1;
-  return CliLoadPicture(file, picture);
+  return CliLoadPicture(args, file, picture);
 }
 
-int RunMerge(const TCliArgs& args) {
+int ApplyMerge(const TCliArgs& args, TDIB& source) {
   MergeParams p;
   p.Mode = CliBlendMode(args.Text("mode"));
   if (p.Mode < 0)
-    return OptionError("--mode: unknown blend mode \"" + args.Text("mode") + "\" (" + CliBlendModeList() + ")");
+    return OptionError(args, "--mode: unknown blend mode \"" + args.Text("mode") + "\" (" + CliBlendModeList() + ")");
   p.Transparence = args.Int("transparence");
   p.XRepeat = args.Int("iterations-horiz");
   p.YRepeat = args.Int("iterations-vert");
   if (args.Int("link-iterations")) {
     // Linked, the vertical count follows the horizontal one, as in the window.
     if (p.YRepeat != 1 && p.YRepeat != p.XRepeat)
-      return OptionError("--iterations-vert differs from --iterations-horiz while --link-iterations is 1");
+      return OptionError(args, "--iterations-vert differs from --iterations-horiz while --link-iterations is 1");
     p.YRepeat = p.XRepeat;
   }
-  TDIB second, source, result;
+  TDIB second, result;
   int code;
   if (!LoadSecond(args, "merge", second, code)) return code;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   ComputeMerge(source, second, p, result);
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
 int RunFadeRecent(const TCliArgs& args) {
@@ -84,37 +84,37 @@ bool SortFrom(const std::string& text, TAddSort& sort) {
   return false;
 }
 
-int RunAddImage(const TCliArgs& args) {
+int ApplyAddImage(const TCliArgs& args, TDIB& source) {
   TAddImageParams p;
   p.Number = args.Int("number");
   p.Tolerance = args.Int("tolerance");
   p.Fuzziness = args.Int("fuzziness");
   if (!SortFrom(args.Text("sort"), p.Sort))
-    return OptionError("--sort: expected up, down, left, right or none, got \"" + args.Text("sort") + "\"");
+    return OptionError(args, "--sort: expected up, down, left, right or none, got \"" + args.Text("sort") + "\"");
   const std::string& key = args.Text("transparency");
   if (key != "auto" && !CliParseColor(key, p.KeyColor))
-    return OptionError("--transparency: expected #RRGGBB or auto, got \"" + key + "\"");
+    return OptionError(args, "--transparency: expected #RRGGBB or auto, got \"" + key + "\"");
   TAddImageParams offset;
   int n = 0;
   if (!ParseAddPositions(args.Text("offset"), offset, &n) || n != 1)
-    return OptionError("--offset: expected x,y, got \"" + args.Text("offset") + "\"");
+    return OptionError(args, "--offset: expected x,y, got \"" + args.Text("offset") + "\"");
   p.Offset = offset.Positions[0];
-  TDIB add, source, result;
+  TDIB add, result;
   int code;
   if (!LoadSecond(args, "add", add, code)) return code;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   // As after loading in the window: copy 0 in the corner, the others at
   // random; given corners replace them from copy 0 on.
   std::mt19937 random(uint32_t(args.Int("seed")));
   RandomizeAddPositions(p, source.Width(), source.Height(), random);
   p.Positions[0] = {0, 0};
   if (!ParseAddPositions(args.Text("positions"), p))
-    return OptionError("--positions: expected up to " + std::to_string(kAddCopies) +
+    return OptionError(args, "--positions: expected up to " + std::to_string(kAddCopies) +
                        " corners x,y separated by spaces, got \"" + args.Text("positions") + "\"");
   if (key == "auto") p.KeyColor = add.GetPixel(0, add.Height() - 1);
   ComputeAddImage(source, add, p, result);
-  std::printf("positions %s\n", FormatAddPositions(p, p.Number).c_str());
-  return CliSavePicture(args.Positional[1], result);
+  args.Print("positions " + FormatAddPositions(p, p.Number));
+  source = std::move(result);
+  return 0;
 }
 
 // The smallest, largest, middle and most frequent value of one channel.
@@ -186,8 +186,8 @@ int RunStats(const TCliArgs& args) {
   return 0;
 }
 
-const TCliRegistration mergeReg(
-    {"merge",
+const TCliRegistration mergeReg(PictureCommand(
+    "merge",
      "Blends a second picture, repeated as a tile, over the picture in one of the 26 blend modes",
      {TextOption("image", "the picture to merge (required)", ""),
       TextOption("mode", "blend mode by name (" + CliBlendModeList() + ") or number 0..25", "interpolation"),
@@ -195,9 +195,7 @@ const TCliRegistration mergeReg(
       IntOption("iterations-horiz", "number of horizontal iterations", 1, 20, 1),
       IntOption("iterations-vert", "number of vertical iterations", 1, 20, 1),
       IntOption("link-iterations", "the vertical iterations follow the horizontal ones (0 or 1)", 0, 1, 1)},
-     2,
-     RunMerge,
-     "INPUT OUTPUT"});
+     ApplyMerge));
 const TCliRegistration fadeRecentReg({"fade-recent",
                                       "Weakens the last change: mixes the picture with the earlier one",
                                       {IntOption("transparence", "share of the earlier picture, percent", 0,
@@ -205,8 +203,8 @@ const TCliRegistration fadeRecentReg({"fade-recent",
                                       3,
                                       RunFadeRecent,
                                       "INPUT EARLIER OUTPUT"});
-const TCliRegistration addReg(
-    {"add-image",
+const TCliRegistration addReg(PictureCommand(
+    "add-image",
      "Scatters colour-keyed copies of a second picture over the picture, wrapping around the edges; prints "
      "the corners used",
      {TextOption("image", "the picture to add (required)", ""),
@@ -219,9 +217,7 @@ const TCliRegistration addReg(
       IntOption("seed", "random corners of the copies after the first", 0, 2147483647, 1),
       TextOption("positions", "corners \"x,y x,y ...\" of copies 1, 2, ... (the rest random)", ""),
       TextOption("offset", "added to every corner, x,y", "0,0")},
-     2,
-     RunAddImage,
-     "INPUT OUTPUT"});
+     ApplyAddImage));
 const TCliRegistration statsReg({"stats",
                                  "Histogram summary, average colour and the seam test of a picture",
                                  {FlagOption("json", "print JSON for scripts")},

@@ -51,29 +51,29 @@ std::vector<TCliOption> DecorateOptions() {
   };
 }
 
-int UsageProblem(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+int UsageProblem(const TCliArgs& args, const std::string& text) {
+  args.Error(text);
   return 2;
 }
 
-int RunDecorate(const TCliArgs& args) {
+int ApplyDecorate(const TCliArgs& args, TDIB& source) {
   DecoParams p;
   p.Kind = -1;
   for (int k = 0; k < 3; ++k)
     if (args.Text("type") == kKinds[k]) p.Kind = k;
   if (p.Kind < 0)
-    return UsageProblem("--type: expected stars, water-drops or spots, got \"" + args.Text("type") + "\"");
+    return UsageProblem(args, "--type: expected stars, water-drops or spots, got \"" + args.Text("type") + "\"");
   p.Quantity = args.Int("quantity");
   p.SizeMin = args.Int("size-min");
   p.SizeMax = args.Int("size-max");
-  if (p.SizeMin > p.SizeMax) return UsageProblem("--size-min must not exceed --size-max");
+  if (p.SizeMin > p.SizeMax) return UsageProblem(args, "--size-min must not exceed --size-max");
   p.Transparence = args.Int("transparence");
   if (!CliParseColor(args.Text("color"), p.Color))
-    return UsageProblem("--color: expected #RRGGBB, got \"" + args.Text("color") + "\"");
+    return UsageProblem(args, "--color: expected #RRGGBB, got \"" + args.Text("color") + "\"");
   p.Angle = args.Int("angle");
   p.InnerMin = args.Int("inner-size-min");
   p.InnerMax = args.Int("inner-size-max");
-  if (p.InnerMin > p.InnerMax) return UsageProblem("--inner-size-min must not exceed --inner-size-max");
+  if (p.InnerMin > p.InnerMax) return UsageProblem(args, "--inner-size-min must not exceed --inner-size-max");
   p.Overlapping = args.Int("overlapping") != 0;
   p.DoubleRay = args.Int("double-ray") != 0;
   p.Circle = args.Int("circle") != 0;
@@ -84,44 +84,42 @@ int RunDecorate(const TCliArgs& args) {
   p.SpotFade = args.Int("fade") != 0;
   p.SecondLight = args.Int("second-light") != 0;
   if (!CliParseColor(args.Text("second-color"), p.SecondColor))
-    return UsageProblem("--second-color: expected #RRGGBB, got \"" + args.Text("second-color") + "\"");
+    return UsageProblem(args, "--second-color: expected #RRGGBB, got \"" + args.Text("second-color") + "\"");
   p.SecondAngle = args.Int("second-angle");
   p.SecondInclination = args.Int("second-inclination");
 
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   TRandom random(uint64_t(args.Int("seed")));
   TDIB result;
   ComputeDecoration(source, p, random, result);
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
-int RunStereogram(const TCliArgs& args) {
+int ApplyStereogram(const TCliArgs& args, TDIB& pattern) {
   TDIB depth;
   if (args.Text("depth").empty()) {
     depth = BuiltinDepthMap();
   } else {
-    if (!CliLoadPicture(args.Text("depth"), depth)) return 1;
+    if (!CliLoadPicture(args, args.Text("depth"), depth)) return 1;
     depth = GreyPicture(depth);
   }
-  TDIB pattern;
-  if (!CliLoadPicture(args.Positional[0], pattern)) return 1;
   const int step =
       StereoPatternStep(pattern.Width(), args.Int("static-slice-width") != 0, args.Int("pixels"));
   TDIB result;
   if (!ComputeStereogram(depth, pattern, args.Int("depth-percent"), step, result)) {
-    std::fprintf(stderr, "%s\n", kStereoTooSmall);
+    args.Error(kStereoTooSmall);
     return 1;
   }
-  return CliSavePicture(args.Positional[1], result);
+  pattern = std::move(result);
+  return 0;
 }
 
-const TCliRegistration decorateReg({"decorate",
+const TCliRegistration decorateReg(PictureCommand("decorate",
                                     "Scatters stars, water drops or spots over the picture, wrapping around "
                                     "its edges",
-                                    DecorateOptions(), 2, RunDecorate, "INPUT OUTPUT"});
-const TCliRegistration stereogramReg(
-    {"stereogram",
+                                    DecorateOptions(), ApplyDecorate));
+const TCliRegistration stereogramReg(PictureCommand(
+    "stereogram",
      "Makes a single-image stereogram of a depth map with the picture as its repeating pattern",
      {TextOption("depth", "grey depth map, brighter is nearer (default: the built-in one, 800 x 600)", ""),
       IntOption("depth-percent", "Depth: strength of the relief, percent", kStereoDepthMin, kStereoDepthMax,
@@ -129,9 +127,7 @@ const TCliRegistration stereogramReg(
       IntOption("static-slice-width", "Static slice width: stretch the pattern to --pixels", 0, 1, 1),
       IntOption("pixels", "width of one pattern slice with a static slice width", kStereoSliceMin,
                 kStereoSliceMax, kStereoSliceDefault)},
-     2,
-     RunStereogram,
-     "PATTERN OUTPUT"});
+     ApplyStereogram, "PATTERN OUTPUT"));
 
 // Demo: decorations and a stereogram of the sample picture.
 int DemoDecoration(const TDIB& sample, const std::string& folder) {

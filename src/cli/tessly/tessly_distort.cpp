@@ -29,20 +29,19 @@ TCliOption Channel() {
   return TextOption("channel", "relief channel: red, green, blue, gray or RGB", "gray");
 }
 
-int UsageProblem(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+int UsageProblem(const TCliArgs& args, const std::string& text) {
+  args.Error(text);
   return 2;
 }
 
-// Loads INPUT as 24 bits, computes, saves OUTPUT.
+// Computes on the picture as 24 bits.
 template <typename Compute>
-int Run(const TCliArgs& args, Compute compute) {
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
+int Run(const TCliArgs& args, TDIB& source, Compute compute) {
   if (source.BitCount() != 24) source.SetBitCount(24);
   TDIB result;
   compute(source, result, args.Int(kWrapAroundOption) != 0);
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
 // Both ends of a range option, the low one not above the high one.
@@ -66,20 +65,20 @@ bool ReadGenerators(const TCliArgs& args, TWaveGenerators& g, int first, int las
   RandomizeGenerators(g, 0, kWaveGeneratorCount - 1, random);
   const std::string& text = args.Text("generators");
   if (!text.empty() && !ParseGenerators(text, g, first, last)) {
-    std::fprintf(stderr, "--generators: expected %d items phase:weight:speed (0..4095, 1..256, +-30..59)\n",
-                 last - first + 1);
+    args.Error("--generators: expected " + std::to_string(last - first + 1) +
+               " items phase:weight:speed (0..4095, 1..256, +-30..59)");
     return false;
   }
-  if (args.Flag("print-generators")) std::printf("%s\n", FormatGenerators(g, first, last).c_str());
+  if (args.Flag("print-generators")) args.Print(FormatGenerators(g, first, last));
   return true;
 }
 
-int RunWave2D(const TCliArgs& args) {
+int ApplyWave2D(const TCliArgs& args, TDIB& picture) {
   TWave2DSettings s;
   if (!ReadRange(args, kWaveFrequency, s.FreqMin, s.FreqMax))
-    return UsageProblem("--frequency-min must not exceed --frequency-max");
+    return UsageProblem(args, "--frequency-min must not exceed --frequency-max");
   if (!ReadRange(args, kWaveAmplitude, s.AmpMin, s.AmpMax))
-    return UsageProblem("--amplitude-min must not exceed --amplitude-max");
+    return UsageProblem(args, "--amplitude-min must not exceed --amplitude-max");
   s.Smoothness = args.Int(kWaveSmoothness.Option);
   s.Shape = CliChoice(args, "shape", {kWaveShapeNames.begin(), kWaveShapeNames.end()});
   if (s.Shape < 0) return 2;
@@ -87,37 +86,37 @@ int RunWave2D(const TCliArgs& args) {
   s.Vertical = args.Int("vertical") != 0;
   TWaveGenerators g;
   if (!ReadGenerators(args, g, kWave2DVertical, kWave2DHorizontal + 19)) return 2;
-  return Run(args, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeWave2DPage(in, out, wrap, s, g); });
+  return Run(args, picture, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeWave2DPage(in, out, wrap, s, g); });
 }
 
-int RunWave3D(const TCliArgs& args) {
+int ApplyWave3D(const TCliArgs& args, TDIB& picture) {
   TWave3DSettings s;
   if (!ReadRange(args, kWave3DFrequency, s.FreqMin, s.FreqMax))
-    return UsageProblem("--frequency-min must not exceed --frequency-max");
+    return UsageProblem(args, "--frequency-min must not exceed --frequency-max");
   if (!ReadRange(args, kWave3DAmplitude, s.AmpMin, s.AmpMax))
-    return UsageProblem("--amplitude-min must not exceed --amplitude-max");
+    return UsageProblem(args, "--amplitude-min must not exceed --amplitude-max");
   s.Light = args.Int(kWave3DLight.Option);
   s.Smoothness = args.Int(kWave3DSmoothness.Option);
   TWaveGenerators g;
   if (!ReadGenerators(args, g, kWave3DX, kWaveGeneratorCount - 1)) return 2;
-  return Run(args, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeWave3DPage(in, out, wrap, s, g); });
+  return Run(args, picture, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeWave3DPage(in, out, wrap, s, g); });
 }
 
-int RunSpherize(const TCliArgs& args) {
+int ApplySpherize(const TCliArgs& args, TDIB& picture) {
   TSpherizeSettings s;
   s.Type = CliChoice(args, "type", {"spherize", "mirror", "flat"});
   if (s.Type < 0) return 2;
   s.Amount = args.Int(kSpherizeAmount.Option);
   s.ApexAngle = args.Int(kSpherizeApexAngle.Option);
   s.Rescale = args.Int("rescale-image") != 0;
-  return Run(args, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeSpherizePage(in, out, wrap, s); });
+  return Run(args, picture, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeSpherizePage(in, out, wrap, s); });
 }
 
 int ReadChannel(const TCliArgs& args) {
   return CliChoice(args, "channel", {kColorChannelNames.begin(), kColorChannelNames.end()});
 }
 
-int RunMosaic(const TCliArgs& args) {
+int ApplyMosaic(const TCliArgs& args, TDIB& picture) {
   TMosaicParams p;
   p.BlocksX = args.Int(kMosaicBlocksX.Option);
   p.BlocksY = args.Int(kMosaicBlocksY.Option);
@@ -126,10 +125,10 @@ int RunMosaic(const TCliArgs& args) {
   p.Angle = args.Int(kMosaicAngle.Option);
   p.Channel = ReadChannel(args);
   if (p.Channel < 0) return 2;
-  return Run(args, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeMosaicPage(in, out, wrap, p); });
+  return Run(args, picture, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeMosaicPage(in, out, wrap, p); });
 }
 
-int RunRelief(const TCliArgs& args) {
+int ApplyRelief(const TCliArgs& args, TDIB& picture) {
   TReliefSettings s;
   s.Channel = ReadChannel(args);
   if (s.Channel < 0) return 2;
@@ -139,7 +138,7 @@ int RunRelief(const TCliArgs& args) {
   s.Brightness = args.Int(kReliefBrightness.Option);
   s.Invert = args.Int("invert") != 0;
   s.BothSides = args.Int("light-both-sides") != 0;
-  return Run(args, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeReliefPage(in, out, wrap, s); });
+  return Run(args, picture, [&](const TDIB& in, TDIB& out, bool wrap) { ComputeReliefPage(in, out, wrap, s); });
 }
 
 // "sandstone" ... "stars" (spaces and dots as dashes), else a picture file.
@@ -155,10 +154,10 @@ bool ReadTexture(const TCliArgs& args, TDIB& texture) {
       return BuiltInBumpTexture(i, texture, random);
     }
   }
-  return CliLoadPicture(name, texture);
+  return CliLoadPicture(args, name, texture);
 }
 
-int RunBump(const TCliArgs& args) {
+int ApplyBump(const TCliArgs& args, TDIB& picture) {
   TBumpParams p;
   p.Relief = args.Int("relief") != 0;
   p.RepeatX = args.Int(kBumpRepeatX.Option);
@@ -168,11 +167,11 @@ int RunBump(const TCliArgs& args) {
   p.Brightness = args.Int(kBumpBrightness.Option);
   TDIB texture;
   if (!ReadTexture(args, texture)) return 1;
-  return Run(args, [&](const TDIB& in, TDIB& out, bool) { BumpFilter(in, texture, out, p); });
+  return Run(args, picture, [&](const TDIB& in, TDIB& out, bool) { BumpFilter(in, texture, out, p); });
 }
 
-const TCliRegistration wave2dReg(
-    {"wave2d", "Shifts rows and columns by sums of waves (the filter tool's Wave 2D page)",
+const TCliRegistration wave2dReg(PictureCommand(
+    "wave2d", "Shifts rows and columns by sums of waves (the filter tool's Wave 2D page)",
      [] {
        std::vector<TCliOption> o = {Low(kWaveFrequency, "lowest frequency (whole waves across the picture)"),
                                     High(kWaveFrequency, "highest frequency"),
@@ -186,10 +185,10 @@ const TCliRegistration wave2dReg(
        for (TCliOption& g : GeneratorOptions("40")) o.push_back(g);
        return o;
      }(),
-     2, RunWave2D, "INPUT OUTPUT"});
+     ApplyWave2D));
 
-const TCliRegistration wave3dReg(
-    {"wave3d", "Displaces and lights the picture as if seen through ripples (the filter tool's Wave 3D page)",
+const TCliRegistration wave3dReg(PictureCommand(
+    "wave3d", "Displaces and lights the picture as if seen through ripples (the filter tool's Wave 3D page)",
      [] {
        std::vector<TCliOption> o = {Low(kWave3DFrequency, "lowest frequency per axis"),
                                     High(kWave3DFrequency, "highest frequency per axis"),
@@ -201,44 +200,38 @@ const TCliRegistration wave3dReg(
        for (TCliOption& g : GeneratorOptions("50")) o.push_back(g);
        return o;
      }(),
-     2, RunWave3D, "INPUT OUTPUT"});
+     ApplyWave3D));
 
-const TCliRegistration spherizeReg(
-    {"spherize",
+const TCliRegistration spherizeReg(PictureCommand(
+    "spherize",
      "Maps the picture onto a sphere, a mirror ball or a cushion (the filter tool's Spherize page)",
      {TextOption("type", "spherize, mirror or flat", "flat"),
       Slider(kSpherizeAmount, "percent, negative reverses"), Slider(kSpherizeApexAngle, "degrees, flat only"),
       Check("rescale-image", "spherize and mirror: the sphere reaches the corners", false), Wrap()},
-     2,
-     RunSpherize,
-     "INPUT OUTPUT"});
+     ApplySpherize));
 
-const TCliRegistration mosaicReg(
-    {"mosaic",
+const TCliRegistration mosaicReg(PictureCommand(
+    "mosaic",
      "Turns the picture into blocks (the filter tool's Mosaic page)",
      {Slider(kMosaicBlocksX, "blocks across, clamped to width div 10 .. width div 2"),
       Slider(kMosaicBlocksY, "blocks down, clamped to height div 10 .. height div 2"),
       Check("high-quality", "blocks of mean colours instead of sampled pixels", true),
       Slider(kMosaicRelief, "depth of the relief over the blocks, percent"),
       Slider(kMosaicAngle, "angle of the light source, degrees"), Channel(), Wrap()},
-     2,
-     RunMosaic,
-     "INPUT OUTPUT"});
+     ApplyMosaic));
 
-const TCliRegistration reliefReg(
-    {"relief",
+const TCliRegistration reliefReg(PictureCommand(
+    "relief",
      "Embosses the picture (the filter tool's Relief page)",
      {Channel(), Slider(kReliefAngle, "angle of the light source, degrees"),
       Slider(kReliefIntensity, "depth of relief, percent"),
       Slider(kReliefColors, "source colours kept, percent"), Slider(kReliefBrightness, "percent"),
       Check("invert", "swap lit and shaded sides", false),
       Check("light-both-sides", "every edge lit, whatever its direction", false), Wrap()},
-     2,
-     RunRelief,
-     "INPUT OUTPUT"});
+     ApplyRelief));
 
-const TCliRegistration bumpReg(
-    {"bump",
+const TCliRegistration bumpReg(PictureCommand(
+    "bump",
      "Embosses a repeated texture onto the picture (the filter tool's Bump page)",
      {TextOption("texture",
                  "sandstone, puzzle, stardust, checker, lines-horiz, lines-vert, grid, bricks, boxes, stars, "
@@ -251,8 +244,6 @@ const TCliRegistration bumpReg(
       Slider(kBumpIntensity, "intensity of the bump texture, percent"),
       Slider(kBumpBrightness, "equalize brightness, percent (without relief)"),
       IntOption("seed", "random seed of the stars texture", 0, 2147483647, 0)},
-     2,
-     RunBump,
-     "INPUT OUTPUT"});
+     ApplyBump));
 
 }  // namespace

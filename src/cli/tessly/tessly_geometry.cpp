@@ -12,112 +12,103 @@
 
 namespace {
 
-// Loads INPUT, applies fn (false: message printed, exit 1) and saves OUTPUT.
+// Applies fn to the picture in place (false: message given, exit 1).
 template <class Fn>
-int Transform(const TCliArgs& args, Fn fn) {
-  TDIB picture;
-  if (!CliLoadPicture(args.Positional[0], picture)) return 1;
-  if (!fn(picture)) return 1;
-  return CliSavePicture(args.Positional[1], picture);
+int Transform(TDIB& picture, Fn fn) {
+  return fn(picture) ? 0 : 1;
 }
 
-int RunFlip(const TCliArgs& args) {
+int ApplyFlip(const TCliArgs& args, TDIB& picture) {
   const int c = CliChoice(args, "direction", {"horizontal", "vertical"});
   if (c < 0) return 2;
-  return Transform(args,
+  return Transform(picture,
                    [&](TDIB& p) { return TransformImage(p, c == 0 ? kFlipHorizontal : kFlipVertical); });
 }
 
-int RunTurn(const TCliArgs& args) {
+int ApplyTurn(const TCliArgs& args, TDIB& picture) {
   static const int kCodes[3] = {kTurnClockwise, kTurnHalf, kTurnCounterclockwise};
   const int c = CliChoice(args, "angle", {"90-clockwise", "180", "90-counterclockwise"});
   if (c < 0) return 2;
-  return Transform(args, [&](TDIB& p) { return TransformImage(p, kCodes[c]); });
+  return Transform(picture, [&](TDIB& p) { return TransformImage(p, kCodes[c]); });
 }
 
-int RunTilt(const TCliArgs& args) {
+int ApplyTilt(const TCliArgs& args, TDIB& picture) {
   const int c = CliChoice(args, "direction", {"left", "right"});
   if (c < 0) return 2;
-  return Transform(args, [&](TDIB& p) { return TransformImage(p, c == 0 ? kTiltLeft : kTiltRight); });
+  return Transform(picture, [&](TDIB& p) { return TransformImage(p, c == 0 ? kTiltLeft : kTiltRight); });
 }
 
-int RunRotate(const TCliArgs& args) {
+int ApplyRotate(const TCliArgs& args, TDIB& picture) {
   // The captions' angles in code order: 45°, 27°, 18°, 34°.
   const int c = CliChoice(args, "angle", {"45", "27", "18", "34"});
   if (c < 0) return 2;
   const int code = 2 * c + (args.Flag("enlarge") ? 1 : 0);
-  return Transform(args, [&](TDIB& p) {
+  return Transform(picture, [&](TDIB& p) {
     const TSeamlessRotationCheck check = CheckSeamlessRotation(p, code);
     if (check.NotSquare && !args.Flag("continue")) {
       // The window asks; here the question's answer is --continue.
-      std::fprintf(stderr, "%s\n(answer with --continue)\n", kSeamlessNotSquareQuestion);
+      args.Error(std::string(kSeamlessNotSquareQuestion) + "\n(answer with --continue)");
       return false;
     }
     if (check.TooLarge && !args.Flag("no-size-limit")) {
-      std::fprintf(stderr, "%s\n", kSeamlessTooLargeMessage);
+      args.Error(kSeamlessTooLargeMessage);
       return false;
     }
     return SeamlessRotate(p, code, p);
   });
 }
 
-int RunCaleidoscope(const TCliArgs& args) {
-  return Transform(args, [](TDIB& p) {
+int ApplyCaleidoscope(const TCliArgs& args, TDIB& picture) {
+  return Transform(picture, [&](TDIB& p) {
     if (!CaleidoscopeAllowed(p.Width(), p.Height())) {
       // The menu command leaves such pictures silently unchanged; a script
       // is better told.
-      std::fprintf(stderr,
-                   "The caleidoscope takes pictures of at most %d x %d pixels; this one has %d x %d.\n",
-                   kMaxCaleidoscopeSide, kMaxCaleidoscopeSide, p.Width(), p.Height());
+      const std::string most = std::to_string(kMaxCaleidoscopeSide);
+      args.Error("The caleidoscope takes pictures of at most " + most + " x " + most + " pixels; this one has " +
+                 std::to_string(p.Width()) + " x " + std::to_string(p.Height()) + ".");
       return false;
     }
     return Caleidoscope(p, p);
   });
 }
 
-int RunInvert(const TCliArgs& args) {
-  return Transform(args, [](TDIB& p) { return InvertImage(p); });
+int ApplyInvert(const TCliArgs& args, TDIB& picture) {
+  return Transform(picture, [](TDIB& p) { return InvertImage(p); });
 }
 
-int RunDesaturate(const TCliArgs& args) {
+int ApplyDesaturate(const TCliArgs& args, TDIB& picture) {
   return Transform(
-      args, [](TDIB& p) { return DesaturateImage(p, kDesaturateBlue, kDesaturateGreen, kDesaturateRed, 0); });
+      picture, [](TDIB& p) { return DesaturateImage(p, kDesaturateBlue, kDesaturateGreen, kDesaturateRed, 0); });
 }
 
 // Auto and max levels: a picture that already has maximum contrast is
 // written unchanged, with the window's message as a note.
-int RunLevels(const TCliArgs& args, bool perChannel) {
-  return Transform(args, [&](TDIB& p) {
+int ApplyLevels(const TCliArgs& args, TDIB& picture, bool perChannel) {
+  return Transform(picture, [&](TDIB& p) {
     if (HasMaximumContrast(p, perChannel))
-      std::fprintf(stderr, "%s\n", kMaximumContrastMessage);
+      args.Error(kMaximumContrastMessage);
     else
       StretchLevels(p, perChannel);
     return true;
   });
 }
 
-const TCliRegistration flipReg({"flip",
+const TCliRegistration flipReg(PictureCommand("flip",
                                 "Flips the picture left-right or top-bottom",
                                 {TextOption("direction", "horizontal or vertical", "horizontal")},
-                                2,
-                                RunFlip,
-                                "INPUT OUTPUT"});
-const TCliRegistration turnReg({"turn",
+                                ApplyFlip));
+const TCliRegistration turnReg(PictureCommand("turn",
                                 "Turns the picture by a quarter or a half turn",
                                 {TextOption("angle", "90-clockwise, 180 or 90-counterclockwise",
                                             "90-clockwise")},
-                                2,
-                                RunTurn,
-                                "INPUT OUTPUT"});
-const TCliRegistration tiltReg(
-    {"tilt",
+                                ApplyTurn));
+const TCliRegistration tiltReg(PictureCommand(
+    "tilt",
      "Shears the rows with wrap-around by one picture width over the height (seamless input stays seamless)",
      {TextOption("direction", "left (rows move right) or right (rows move left)", "left")},
-     2,
-     RunTilt,
-     "INPUT OUTPUT"});
-const TCliRegistration rotateReg(
-    {"rotate",
+     ApplyTilt));
+const TCliRegistration rotateReg(PictureCommand(
+    "rotate",
      "Seamless rotation: turns a tileable picture counterclockwise so that it stays tileable",
      {TextOption("angle", "45, 27, 18 or 34 (degrees, rounded)", "45"),
       FlagOption("enlarge",
@@ -125,36 +116,26 @@ const TCliRegistration rotateReg(
       FlagOption("continue", "go on with a picture that is not an exact square (it gets distorted)"),
       FlagOption("no-size-limit",
                  "allow results wider or higher than 2000 pixels (the window keeps that limit)")},
-     2,
-     RunRotate,
-     "INPUT OUTPUT"});
-const TCliRegistration caleidoscopeReg(
-    {"caleidoscope",
+     ApplyRotate));
+const TCliRegistration caleidoscopeReg(PictureCommand(
+    "caleidoscope",
      "Doubles the picture in both directions with mirror images (up to 1000 x 1000 pixels); the result "
      "is seamless",
      {},
-     2,
-     RunCaleidoscope,
-     "INPUT OUTPUT"});
-const TCliRegistration invertReg({"invert", "Inverts the colours", {}, 2, RunInvert, "INPUT OUTPUT"});
-const TCliRegistration desaturateReg({"desaturate",
+     ApplyCaleidoscope));
+const TCliRegistration invertReg(PictureCommand("invert", "Inverts the colours", {}, ApplyInvert));
+const TCliRegistration desaturateReg(PictureCommand("desaturate",
                                       "Turns the picture grey (weights red 6, green 7, blue 3)",
                                       {},
-                                      2,
-                                      RunDesaturate,
-                                      "INPUT OUTPUT"});
-const TCliRegistration autoLevelsReg({"auto-levels",
+                                      ApplyDesaturate));
+const TCliRegistration autoLevelsReg(PictureCommand("auto-levels",
                                       "Stretches the levels of all channels together to 0..255",
                                       {},
-                                      2,
-                                      [](const TCliArgs& a) { return RunLevels(a, false); },
-                                      "INPUT OUTPUT"});
-const TCliRegistration maxLevelsReg({"max-levels",
+                                      [](const TCliArgs& a, TDIB& p) { return ApplyLevels(a, p, false); }));
+const TCliRegistration maxLevelsReg(PictureCommand("max-levels",
                                      "Stretches the levels of each channel to 0..255",
                                      {},
-                                     2,
-                                     [](const TCliArgs& a) { return RunLevels(a, true); },
-                                     "INPUT OUTPUT"});
+                                     [](const TCliArgs& a, TDIB& p) { return ApplyLevels(a, p, true); }));
 
 // Demo: a few of the commands on the sample picture.
 int DemoGeometry(const TDIB& sample, const std::string& folder) {

@@ -64,14 +64,14 @@ std::vector<TCliOption> RecolorOptions() {
   return o;
 }
 
-int Usage(const std::string& text) {
-  std::fprintf(stderr, "tessly-cli: %s\n", text.c_str());
+int Usage(const TCliArgs& args, const std::string& text) {
+  args.Error("tessly-cli: " + text);
   return 2;
 }
 
 bool Color(const TCliArgs& args, const std::string& option, TColor& c, int& code) {
   if (CliParseColor(args.Text(option), c)) return true;
-  code = Usage("--" + option + ": expected #RRGGBB, got \"" + args.Text(option) + "\"");
+  code = Usage(args, "--" + option + ": expected #RRGGBB, got \"" + args.Text(option) + "\"");
   return false;
 }
 
@@ -112,14 +112,14 @@ bool Curves(const TCliArgs& args, TRecolorParams& p, int& code) {
     const std::string option = std::string("curve-") + names[k];
     if (args.Text(option).empty()) continue;
     if (!ParseCurve(args.Text(option), p.Curves[size_t(k)])) {
-      code = Usage("--" + option + ": expected input:output pairs 0..255 with increasing inputs, got \"" +
+      code = Usage(args, "--" + option + ": expected input:output pairs 0..255 with increasing inputs, got \"" +
                    args.Text(option) + "\"");
       return false;
     }
     given |= ChannelBit(k == 0 ? ccGray : TColorChannel(k - 1));
   }
   if ((given & ChannelBit(ccGray)) && (given & kColorChannels)) {
-    code = Usage("--curve-gray cannot be combined with the red, green or blue curves");
+    code = Usage(args, "--curve-gray cannot be combined with the red, green or blue curves");
     return false;
   }
   p.CurveChannels = given ? given : ChannelBit(ccGray);
@@ -133,7 +133,7 @@ bool Gradient(const TCliArgs& args, TRecolorParams& p) {
   try {
     g.LoadFromFile(file, args.Int("index"));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s could not be opened.\n%s\n", file.c_str(), e.what());
+    args.Error(file + " could not be opened.\n" + e.what());
     return false;
   }
   g.Color().GetColors(p.GradientColors);
@@ -155,7 +155,7 @@ int ReadParams(const TCliArgs& args, TRecolorParams& p) {
   p.Brightness = p.HueBrightness = args.Int("brightness");
   p.Contrast = args.Int("contrast");
   if (!ChannelSet(args.Text("ignore-channels"), p.IgnoreChannels))
-    return Usage("--ignore-channels: expected red, green, blue separated by commas, got \"" +
+    return Usage(args, "--ignore-channels: expected red, green, blue separated by commas, got \"" +
                  args.Text("ignore-channels") + "\"");
   p.Invert = args.Int("invert") != 0;
   p.Desaturate = args.Int("desaturate") != 0;
@@ -177,7 +177,7 @@ int ReadParams(const TCliArgs& args, TRecolorParams& p) {
   p.Intensity = args.Int("intensity");
   for (int k = 0; k < 3; ++k) p.GrayWeights[k] = args.Int(kGrayWeightSliders[k].Option);
   if (p.GrayWeights[0] + p.GrayWeights[1] + p.GrayWeights[2] == 0)
-    return Usage("--red-channel, --green-channel, --blue-channel: the weights must not all be 0");
+    return Usage(args, "--red-channel, --green-channel, --blue-channel: the weights must not all be 0");
   if (!Curves(args, p, code)) return code;
   for (int k = 0; k < 9; ++k) p.Mix[k] = args.Int(kMixerSliders[k].Option);
   p.AllowLessContrast = args.Int("allow-less-contrast") != 0;
@@ -186,27 +186,26 @@ int ReadParams(const TCliArgs& args, TRecolorParams& p) {
   return 0;
 }
 
-int RunRecolor(const TCliArgs& args) {
+int ApplyRecolor(const TCliArgs& args, TDIB& source) {
   TRecolorParams p;
   if (const int code = ReadParams(args, p)) return code;
   if (p.Mode == rmGradient && !Gradient(args, p)) return 1;
-  TDIB source, result;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   if (source.BitCount() != 24) source.SetBitCount(24);
+  TDIB result;
   TAverageMatch match;
   ComputeRecolor(source, p, result, &match);
   if (p.Mode == rmAverageColor)
-    std::printf("average %s, %s %s\n", Html(match.Before).c_str(),
-                match.Achievable == p.AverageColor ? "new color" : "nearest possible", Html(match.Achievable).c_str());
-  return CliSavePicture(args.Positional[1], result);
+    args.Print("average " + Html(match.Before) + ", " +
+               (match.Achievable == p.AverageColor ? "new color" : "nearest possible") + " " +
+               Html(match.Achievable));
+  source = std::move(result);
+  return 0;
 }
 
-const TCliRegistration recolorReg({"recolor",
+const TCliRegistration recolorReg(PictureCommand("recolor",
                                    "The recolor tool (\"Colors\"): one of ten modes, --mode NAME",
                                    RecolorOptions(),
-                                   2,
-                                   RunRecolor,
-                                   "INPUT OUTPUT"});
+                                   ApplyRecolor));
 
 // Demo: the sample picture in a few of the modes.
 int DemoRecolor(const TDIB& sample, const std::string& folder) {

@@ -13,19 +13,18 @@ const std::vector<std::string> kTypeNames = {"normal", "wrap-around", "blocks"};
 
 // Checks a size against the tool's limits for a side of n pixels; prints a
 // message naming the option that gave it when it lies outside.
-bool WithinLimits(int size, int n, const std::string& option) {
+bool WithinLimits(const TCliArgs& args, int size, int n, const std::string& option) {
   const TZoomLimits l = ZoomLimits(n);
   if (size >= l.MinPixels && size <= l.MaxPixels) return true;
-  std::fprintf(stderr, "--%s gives %d pixels; a side of %d pixels can become %d to %d pixels\n",
-               option.c_str(), size, n, l.MinPixels, l.MaxPixels);
+  args.Error("--" + option + " gives " + std::to_string(size) + " pixels; a side of " + std::to_string(n) +
+             " pixels can become " + std::to_string(l.MinPixels) + " to " + std::to_string(l.MaxPixels) +
+             " pixels");
   return false;
 }
 
-int RunResize(const TCliArgs& args) {
+int ApplyResize(const TCliArgs& args, TDIB& source) {
   const int type = CliChoice(args, "type", kTypeNames);
   if (type < 0) return 2;
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
   const int sw = source.Width(), sh = source.Height();
   const bool keep = args.Int("keep-aspect") != 0;
   int w = args.Int("width"), h = args.Int("height");
@@ -42,14 +41,15 @@ int RunResize(const TCliArgs& args) {
   } else if (h == 0) {
     h = int(RoundDiv(int64_t(args.Int("y-percent")) * sh, 100)), hFrom = "y-percent";
   }
-  if (!WithinLimits(w, sw, wFrom) || !WithinLimits(h, sh, hFrom)) return 2;
+  if (!WithinLimits(args, w, sw, wFrom) || !WithinLimits(args, h, sh, hFrom)) return 2;
   TDIB result;
   ResizeImage(source, w, h, type, result);
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
-const TCliRegistration resizeReg(
-    {"resize",
+const TCliRegistration resizeReg(PictureCommand(
+    "resize",
      "Scales the picture to a new size (the \"Resize image\" tool)",
      {IntOption("width", "new width in pixels; 0 = from the height (with the link) or --x-percent", 0,
                 kZoomMaxPixels, 0),
@@ -60,8 +60,6 @@ const TCliRegistration resizeReg(
                 100),
       IntOption("keep-aspect", "keep the aspect ratio: a side not given follows the other (0 or 1)", 0, 1, 1),
       TextOption("type", "normal, wrap-around (keeps seamless textures seamless) or blocks", "normal")},
-     2,
-     RunResize,
-     "INPUT OUTPUT"});
+     ApplyResize));
 
 }  // namespace

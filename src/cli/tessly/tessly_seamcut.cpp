@@ -1,14 +1,12 @@
 // tessly-cli seam-cut: a tile by cutting the overlap with the wrapped picture.
-#include <cstdio>
+#include <string>
 
 #include "cli/common/command.h"
 #include "tools/seamless/seamcut.h"
 
 namespace {
 
-int RunSeamCut(const TCliArgs& args) {
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
+int ApplySeamCut(const TCliArgs& args, TDIB& source) {
   SeamCutParams p;
   p.CutX = args.Int("cut-horiz") != 0;
   p.CutY = args.Int("cut-vert") != 0;
@@ -19,18 +17,18 @@ int RunSeamCut(const TCliArgs& args) {
   TDIB result;
   SeamCutPaths paths;
   if (!SeamCut(source, p, result, &paths)) {
-    std::fprintf(stderr,
-                 "The picture of %d x %d pixels is too small: the tile must be at least 2 x 2 pixels\n",
-                 source.Width(), source.Height());
+    args.Error("The picture of " + std::to_string(source.Width()) + " x " + std::to_string(source.Height()) +
+               " pixels is too small: the tile must be at least 2 x 2 pixels");
     return 1;
   }
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
 const SeamCutParams kDefaults;
 
-const TCliRegistration seamCutReg(
-    {"seam-cut",
+const TCliRegistration seamCutReg(PictureCommand(
+    "seam-cut",
      "Makes a tile that repeats without seams by cutting the overlap of the picture's opposite margins "
      "where they differ least",
      {IntOption("cut-horiz", "cut between the left and the right edge (0 or 1)", 0, 1, kDefaults.CutX),
@@ -47,8 +45,6 @@ const TCliRegistration seamCutReg(
                 0, 1, kDefaults.Shading),
       IntOption("feather", "pixels blended on each side of the cut", 0, kSeamCutMaxFeather,
                 kDefaults.Feather)},
-     2,
-     RunSeamCut,
-     "INPUT OUTPUT"});
+     ApplySeamCut));
 
 }  // namespace

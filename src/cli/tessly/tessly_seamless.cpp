@@ -24,8 +24,10 @@ bool CropFromArgs(const TCliArgs& args, const std::string& prefix, const TDIB& p
   if (r.Right < 0) r.Right = picture.Width();
   if (r.Bottom < 0) r.Bottom = picture.Height();
   if (r.IsEmpty() || r.Right > picture.Width() || r.Bottom > picture.Height()) {
-    std::fprintf(stderr, "The crop rectangle (%d, %d)-(%d, %d) does not lie inside the %d x %d picture\n",
-                 r.Left, r.Top, r.Right, r.Bottom, picture.Width(), picture.Height());
+    char text[160];
+    std::snprintf(text, sizeof text, "The crop rectangle (%d, %d)-(%d, %d) does not lie inside the %d x %d picture",
+                  r.Left, r.Top, r.Right, r.Bottom, picture.Width(), picture.Height());
+    args.Error(text);
     return false;
   }
   return true;
@@ -41,9 +43,7 @@ std::vector<TCliOption> CropOptions(const std::string& prefix, const std::string
   };
 }
 
-int RunFade(const TCliArgs& args) {
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
+int ApplyFade(const TCliArgs& args, TDIB& source) {
   TRect crop;
   if (!CropFromArgs(args, "crop-", source, crop)) return 1;
   FadeParams p;
@@ -57,11 +57,12 @@ int RunFade(const TCliArgs& args) {
   p.FadeHeight = FadeBandFromPercent(args.Int("static-y"), crop.Height());
   TDIB result;
   if (!ComputeFade(source, crop, p, result)) {
-    std::fprintf(stderr, "The crop of %d x %d pixels is too small: the tile must be at least 2 x 2 pixels\n",
-                 crop.Width(), crop.Height());
+    args.Error("The crop of " + std::to_string(crop.Width()) + " x " + std::to_string(crop.Height()) +
+               " pixels is too small: the tile must be at least 2 x 2 pixels");
     return 1;
   }
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
 std::vector<TCliOption> FadeOptions() {
@@ -78,9 +79,7 @@ std::vector<TCliOption> FadeOptions() {
   return o;
 }
 
-int RunShiftEdges(const TCliArgs& args) {
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
+int ApplyShiftEdges(const TCliArgs& args, TDIB& source) {
   const int w = source.Width(), h = source.Height();
   // Pixel offsets add to the slider positions, the way dragging the view adds
   // to the slider's shift; the sum wraps around.
@@ -88,35 +87,33 @@ int RunShiftEdges(const TCliArgs& args) {
   const int64_t sy = ShiftFromPercent(args.Int("edge-y-position"), h) + int64_t(args.Int("shift-y"));
   TDIB result;
   ShiftImage(source, int(sx % w), int(sy % h), result);
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
-int RunCrop(const TCliArgs& args) {
-  TDIB source;
-  if (!CliLoadPicture(args.Positional[0], source)) return 1;
+int ApplyCrop(const TCliArgs& args, TDIB& source) {
   TRect r;
   if (!CropFromArgs(args, "", source, r)) return 1;
   TDIB result(r.Width(), r.Height(), 24);
   for (int y = 0; y < r.Height(); ++y)
     std::memcpy(result.ScanLine(y), source.ConstScanLine(r.Top + y) + 3 * size_t(r.Left),
                 3 * size_t(r.Width()));
-  return CliSavePicture(args.Positional[1], result);
+  source = std::move(result);
+  return 0;
 }
 
-const TCliRegistration fadeReg(
-    {"fade", "Makes a tile that repeats without seams by cross-fading the crop's opposite margins",
-     FadeOptions(), 2, RunFade, "INPUT OUTPUT"});
-const TCliRegistration shiftReg(
-    {"shift-edges",
+const TCliRegistration fadeReg(PictureCommand(
+    "fade", "Makes a tile that repeats without seams by cross-fading the crop's opposite margins",
+     FadeOptions(), ApplyFade));
+const TCliRegistration shiftReg(PictureCommand(
+    "shift-edges",
      "Moves the picture's edges inside it with wrap-around",
      {IntOption("edge-x-position", "shift left / right edge, percent of the width", 0, 100, 0),
       IntOption("edge-y-position", "shift upper / lower edge, percent of the height", 0, 100, 0),
       IntOption("shift-x", "further horizontal shift in pixels (wraps)", -kMaxSide, kMaxSide, 0),
       IntOption("shift-y", "further vertical shift in pixels (wraps)", -kMaxSide, kMaxSide, 0)},
-     2,
-     RunShiftEdges,
-     "INPUT OUTPUT"});
-const TCliRegistration cropReg({"crop", "Cuts a rectangle out of the picture", CropOptions("", "rectangle"),
-                                2, RunCrop, "INPUT OUTPUT"});
+     ApplyShiftEdges));
+const TCliRegistration cropReg(PictureCommand("crop", "Cuts a rectangle out of the picture",
+                                              CropOptions("", "rectangle"), ApplyCrop));
 
 }  // namespace

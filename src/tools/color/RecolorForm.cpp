@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "shell/SourceForm.h"
 #include "shell/colors/ChannelSelector.h"
@@ -552,4 +554,88 @@ void TRecolorForm::CurveInputIntegerEditChange(int value) {
 void TRecolorForm::CurveOutputIntegerEditChange(int value) {
   double x, y;
   if (ChannelCurveGrid->SelectedVertexPosition(x, y)) ChannelCurveGrid->MoveSelectedVertex(1.0 / 255, value / 255.0, x);
+}
+
+bool TRecolorForm::RecipeStep(TToolStep& step) const {
+  const TRecolorParams p = Params();
+  // The gradient page's gradient comes from the library, not from a file
+  // the command could name.
+  if (p.Mode == rmGradient) return false;
+  auto number = [](int v) { return std::to_string(v); };
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  auto color = [](TColor c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return std::string(text);
+  };
+  step.Tool = "recolor";
+  auto& o = step.Options;
+  o = {{"mode", kRecolorModeNames[p.Mode]}};
+  switch (p.Mode) {
+    case rmBrightnessContrast: {
+      std::string ignored;
+      for (int k = 0; k < 3; ++k)
+        if (p.IgnoreChannels & ChannelBit(TColorChannel(k)))
+          ignored += (ignored.empty() ? "" : ",") + std::string(k == 0 ? "red" : k == 1 ? "green" : "blue");
+      o.insert(o.end(), {{kGammaSlider.Option, number(p.Gamma)},
+                         {kBrightnessSlider.Option, number(p.Brightness)},
+                         {kContrastSlider.Option, number(p.Contrast)},
+                         {"ignore-channels", ignored},
+                         {"invert", flag(p.Invert)},
+                         {"desaturate", flag(p.Desaturate)}});
+      break;
+    }
+    case rmHueSaturation:
+      o.insert(o.end(), {{kHueSlider.Option, number(p.Hue)},
+                         {kSaturationSlider.Option, number(p.Saturation)},
+                         {kBrightnessSlider.Option, number(p.HueBrightness)},
+                         {"invert-hue", flag(p.InvertHue)},
+                         {"invert-brightness", flag(p.InvertBrightness)},
+                         {"colorize", flag(p.Colorize)}});
+      break;
+    case rmRgbCmy:
+      o.push_back({"cmy", flag(p.Cmy)});
+      for (int k = 0; k < 3; ++k) o.push_back({kOffsetSliders[k].Option, number(p.Offsets[k])});
+      break;
+    case rmReplaceColor:
+      o.insert(o.end(), {{"original-color", color(p.OriginalColor)},
+                         {"new-color", color(p.NewColor)},
+                         {kToleranceSlider.Option, number(p.Tolerance)},
+                         {kFuzzinessSlider.Option, number(p.Fuzziness)}});
+      break;
+    case rmColorize:
+      o.push_back({"colorize-color", color(p.ColorizeColor)});
+      o.push_back({"colorize-type", p.ColorizeType == ctDarkColors ? "dark" : p.ColorizeType == ctBrightColors ? "bright" : "all"});
+      break;
+    case rmDesaturate:
+      o.push_back({kIntensitySlider.Option, number(p.Intensity)});
+      for (int k = 0; k < 3; ++k) o.push_back({kGrayWeightSliders[k].Option, number(p.GrayWeights[k])});
+      break;
+    case rmCurves: {
+      static const char* const kCurves[4] = {"curve-gray", "curve-red", "curve-green", "curve-blue"};
+      for (int k = 0; k < 4; ++k) {
+        if (!(p.CurveChannels & ChannelBit(k == 0 ? ccGray : TColorChannel(k - 1)))) continue;
+        std::string vertices;
+        for (const TCurveVertex& v : p.Curves[size_t(k)].Vertices) {
+          char pair[64];
+          std::snprintf(pair, sizeof pair, "%.17g:%.17g", v.X * 255, v.Y * 255);
+          vertices += (vertices.empty() ? "" : ",") + std::string(pair);
+        }
+        o.push_back({kCurves[k], vertices});
+      }
+      break;
+    }
+    case rmChannelMixer:
+      for (int k = 0; k < 9; ++k) o.push_back({kMixerSliders[k].Option, number(p.Mix[k])});
+      break;
+    case rmAverageColor:
+      o.insert(o.end(), {{"average-color", color(p.AverageColor)},
+                         {"allow-less-contrast", flag(p.AllowLessContrast)},
+                         {"allow-rgb-shift", flag(p.AllowRgbShift)},
+                         {"allow-hue-shift", flag(p.AllowHueShift)}});
+      break;
+    default:
+      return false;
+  }
+  return true;
 }

@@ -24,6 +24,7 @@ class TRecolorForm : public TSmartToolForm {
   TRecolorForm(TSmartToolFrame* frame, QWidget* parent);
 
   void Calculate() override;
+  bool RecipeStep(TToolStep& step) const override;
   TRecolorParams Params() const;
   bool WantsPickCursor() const override;
   void SourcePointer(int code, QPoint p, QRect imageRect) override;

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
 #include "tools/color/resize.h"
 
@@ -202,3 +204,17 @@ void TZoomForm::LockXYCheckBoxClick() {
 }
 
 void TZoomForm::ZoomRadioGroupClick() { Calculate(); }
+
+bool TZoomForm::RecipeStep(TToolStep& step) const {
+  static const char* const kTypes[] = {"normal", "wrap-around", "blocks"};
+  step.Tool = "resize";
+  step.Options = {{"width", std::to_string(XPixelsIntegerEdit->value())}};
+  // Linked, the height follows the width on every picture of a batch, as
+  // it does here.
+  if (SizeConstraintCheckBox->isChecked())
+    step.Options.push_back({"keep-aspect", "1"});
+  else
+    step.Options.insert(step.Options.end(), {{"height", std::to_string(YPixelsIntegerEdit->value())}, {"keep-aspect", "0"}});
+  step.Options.push_back({"type", kTypes[std::clamp(ZoomType(), 0, 2)]});
+  return true;
+}

@@ -16,6 +16,7 @@ class TZoomForm : public TSmartToolForm {
   TZoomForm(TSmartToolFrame* frame, QWidget* parent);
 
   void Calculate() override;
+  bool RecipeStep(TToolStep& step) const override;
   void ToolSourceChanged() override;
   void ToolActivated() override;
   int ZoomType() const;

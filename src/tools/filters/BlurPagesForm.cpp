@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
 #include "shell/widgets/NiceScrollBar.h"
 
@@ -61,4 +63,24 @@ TMotionSettings TMotionPage::Settings() const {
 
 int TMotionPage::Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) {
   return ComputeMotionPage(source, result, wrap, Settings(), progress);
+}
+
+bool TBlurPage::RecipeStep(TToolStep& step) const {
+  const TBlurSettings s = Settings();
+  step.Tool = "blur";
+  step.Options = {{kBlurRadius.Option, std::to_string(s.Radius)},
+                  {kBlurTransparence.Option, std::to_string(s.Transparence)}};
+  return true;
+}
+
+bool TMotionPage::RecipeStep(TToolStep& step) const {
+  static const char* const kTypes[] = {"gaussian", "constant", "wind"};
+  const TMotionSettings s = Settings();
+  step.Tool = "motion";
+  step.Options = {{kMotionSpeed.Option, std::to_string(s.Speed)},
+                  {kMotionTransparence.Option, std::to_string(s.Transparence)},
+                  {kMotionAngle.Option, std::to_string(s.Angle)},
+                  {kMotionFlash.Option, std::to_string(s.Flash)},
+                  {"type", kTypes[std::clamp(s.Type, 0, 2)]}};
+  return true;
 }

@@ -11,6 +11,7 @@ class TBlurPage : public TFilterPage {
   explicit TBlurPage(TFilterAForm* form);
   TBlurSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
 
   TNiceScrollBar *BlurNiceScrollBar, *BlurTransNiceScrollBar;
 };
@@ -20,6 +21,7 @@ class TMotionPage : public TFilterPage {
   explicit TMotionPage(TFilterAForm* form);
   TMotionSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
 
   TNiceScrollBar *SpeedNiceScrollBar, *MotionTransNiceScrollBar, *MotionDirectionNiceScrollBar,
       *MotionBreaksNiceScrollBar;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
 #include "tools/filters/PageControls.h"
 
@@ -121,4 +123,27 @@ TMosaicParams TMosaicPage::Settings() const {
 int TMosaicPage::Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) {
   ComputeMosaicPage(source, result, wrap, Settings(), progress);
   return 0;
+}
+
+bool TSpherizePage::RecipeStep(TToolStep& step) const {
+  static const char* const kTypes[] = {"spherize", "mirror", "flat"};
+  const TSpherizeSettings s = Settings();
+  step.Tool = "spherize";
+  step.Options = {{"type", kTypes[std::clamp(s.Type, 0, 2)]},
+                  {kSpherizeAmount.Option, std::to_string(s.Amount)},
+                  {kSpherizeApexAngle.Option, std::to_string(s.ApexAngle)},
+                  {"rescale-image", s.Rescale ? "1" : "0"}};
+  return true;
+}
+
+bool TMosaicPage::RecipeStep(TToolStep& step) const {
+  const TMosaicParams p = Settings();
+  step.Tool = "mosaic";
+  step.Options = {{kMosaicBlocksX.Option, std::to_string(p.BlocksX)},
+                  {kMosaicBlocksY.Option, std::to_string(p.BlocksY)},
+                  {"high-quality", p.HighQuality ? "1" : "0"},
+                  {kMosaicRelief.Option, std::to_string(p.Strength)},
+                  {kMosaicAngle.Option, std::to_string(p.Angle)},
+                  {"channel", kColorChannelNames[size_t(p.Channel)]}};
+  return true;
 }

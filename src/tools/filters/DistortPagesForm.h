@@ -15,6 +15,7 @@ class TSpherizePage : public TFilterPage {
   explicit TSpherizePage(TFilterAForm* form);
   TSpherizeSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
 
   QGroupBox* SpherizeRadioGroup;
   QRadioButton* SpherizeTypes[3];
@@ -43,6 +44,7 @@ class TMosaicPage : public TFilterPage {
   explicit TMosaicPage(TFilterAForm* form);
   TMosaicParams Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
   void SourceChanged() override;
   // Fills the preset list for the source picture, "user defined" chosen.
   void FillPresets();

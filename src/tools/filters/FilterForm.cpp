@@ -164,3 +164,10 @@ void TFilterAForm::showEvent(QShowEvent* e) {
   }
   TSmartToolForm::showEvent(e);
 }
+
+bool TFilterAForm::RecipeStep(TToolStep& step) const {
+  const TFilterPage* page = CurrentPage();
+  if (!page || !page->RecipeStep(step)) return false;
+  if (step.Tool != "bump") step.Options.push_back({kWrapAroundOption, WrapAround() ? "1" : "0"});
+  return true;
+}

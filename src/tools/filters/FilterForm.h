@@ -39,6 +39,9 @@ class TFilterPage : public QWidget {
   // fills) with the edge handling wrap; returns the transparence 0..100 in
   // which the source shows through (0: none).
   virtual int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) = 0;
+  // The page's settings as its tessly-cli command and options (without
+  // --wrap-around, which the window adds); false for a page without one.
+  virtual bool RecipeStep(TToolStep& step) const { return false; }
   // The window is shown for the first time (pages that load something then).
   virtual void FirstShow() {}
   // The source picture changed (pages whose ranges follow its size).
@@ -75,6 +78,7 @@ class TFilterAForm : public TSmartToolForm {
   void UpdatePreview();
   void Calculate() override { UpdatePreview(); }
   int SubCommand() const override { return FilterIndex() + 1; }
+  bool RecipeStep(TToolStep& step) const override;
   void SetSubCommand(int sub) override;
 
   void ToolSourceChanged() override;

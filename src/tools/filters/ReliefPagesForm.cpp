@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string>
 
 #include "tools/filters/PageControls.h"
 
@@ -162,4 +163,18 @@ TBumpParams TBumpPage::Settings() const {
 int TBumpPage::Compute(const TDIB& source, TDIB& result, bool, const ProgressFn& progress) {
   BumpFilter(source, texture_, result, Settings(), progress);
   return 0;
+}
+
+bool TReliefPage::RecipeStep(TToolStep& step) const {
+  const TReliefSettings s = Settings();
+  auto number = [](int v) { return std::to_string(v); };
+  step.Tool = "relief";
+  step.Options = {{"channel", kColorChannelNames[size_t(s.Channel)]},
+                  {kReliefAngle.Option, number(s.Angle)},
+                  {kReliefIntensity.Option, number(s.Intensity)},
+                  {kReliefColors.Option, number(s.Colors)},
+                  {kReliefBrightness.Option, number(s.Brightness)},
+                  {"invert", s.Invert ? "1" : "0"},
+                  {"light-both-sides", s.BothSides ? "1" : "0"}};
+  return true;
 }

@@ -13,6 +13,7 @@ class TReliefPage : public TFilterPage {
   explicit TReliefPage(TFilterAForm* form);
   TReliefSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
 
   TChannelSelector* ReliefChannelSelector;
   TNiceScrollBar *ReliefAngleNiceScrollBar, *ReliefStrengthNiceScrollBar, *ReliefTransNiceScrollBar,

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string>
 
 #include "tools/filters/PageControls.h"
 
@@ -236,4 +237,34 @@ TWave3DSettings TWave3DPage::Settings() const {
 int TWave3DPage::Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) {
   ComputeWave3DPage(source, result, wrap, Settings(), Form()->Generators, progress);
   return 0;
+}
+
+namespace {
+std::string Number(int v) { return std::to_string(v); }
+std::string Flag(bool on) { return on ? "1" : "0"; }
+}  // namespace
+
+bool TWavePage::RecipeStep(TToolStep& step) const {
+  const TWave2DSettings s = Settings();
+  const std::string freq = kWaveFrequency.Option, amp = kWaveAmplitude.Option;
+  step.Tool = "wave2d";
+  step.Options = {{freq + "-min", Number(s.FreqMin)},     {freq + "-max", Number(s.FreqMax)},
+                  {amp + "-min", Number(s.AmpMin)},       {amp + "-max", Number(s.AmpMax)},
+                  {kWaveSmoothness.Option, Number(s.Smoothness)},
+                  {"shape", kWaveShapeNames[size_t(s.Shape)]},
+                  {"horizontal", Flag(s.Horizontal)},     {"vertical", Flag(s.Vertical)},
+                  {"generators", GeneratorText().toStdString()}};
+  return true;
+}
+
+bool TWave3DPage::RecipeStep(TToolStep& step) const {
+  const TWave3DSettings s = Settings();
+  const std::string freq = kWave3DFrequency.Option, amp = kWave3DAmplitude.Option;
+  step.Tool = "wave3d";
+  step.Options = {{freq + "-min", Number(s.FreqMin)}, {freq + "-max", Number(s.FreqMax)},
+                  {amp + "-min", Number(s.AmpMin)},   {amp + "-max", Number(s.AmpMax)},
+                  {kWave3DLight.Option, Number(s.Light)},
+                  {kWave3DSmoothness.Option, Number(s.Smoothness)},
+                  {"generators", GeneratorText().toStdString()}};
+  return true;
 }

@@ -44,6 +44,7 @@ class TWavePage : public TWavePageBase {
   explicit TWavePage(TFilterAForm* form);
   TWave2DSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
 
   TNiceRangeBar *WaveFreqNiceScrollBar, *WaveAmpNiceScrollBar;
   TNiceScrollBar* WaveSmoothNiceScrollBar;
@@ -60,6 +61,7 @@ class TWave3DPage : public TWavePageBase {
   explicit TWave3DPage(TFilterAForm* form);
   TWave3DSettings Settings() const;
   int Compute(const TDIB& source, TDIB& result, bool wrap, const ProgressFn& progress) override;
+  bool RecipeStep(TToolStep& step) const override;
 
   TNiceRangeBar *Wave3DFreqNiceScrollBar, *Wave3DAmpNiceScrollBar;
   TNiceScrollBar *Wave3DLightNiceScrollBar, *Wave3DSmoothNiceScrollBar;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string>
 
 #include "shell/SourceForm.h"
 #include "shell/widgets/NiceScrollBar.h"
@@ -230,4 +231,27 @@ void TFadeForm::DrawStaticArea(QPainter& p, QRect r) {
   p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   p.setPen(pen);
   p.drawRect(QRect(a, b).adjusted(0, 0, -1, -1));
+}
+
+bool TFadeForm::RecipeStep(TToolStep& step) const {
+  const FadeParams p = Params();
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  step.Tool = "fade";
+  step.Options = {{"fade-horiz", flag(p.FadeX)},
+                  {"fade-vert", flag(p.FadeY)},
+                  {"mirror-horiz", flag(p.MirrorX)},
+                  {"mirror-vert", flag(p.MirrorY)},
+                  {"static-area", flag(p.StaticArea)},
+                  {"static-x", std::to_string(StaticXNiceScrollBar->Position())},
+                  {"static-y", std::to_string(StaticYNiceScrollBar->Position())}};
+  // A crop of part of the picture travels as it is; the whole picture
+  // stays "the whole picture" for pictures of other sizes.
+  const TDIB& source = Source();
+  if (!CropRect.IsEmpty() && (CropRect.Left != 0 || CropRect.Top != 0 || CropRect.Right != source.Width() ||
+                              CropRect.Bottom != source.Height()))
+    step.Options.insert(step.Options.end(), {{"crop-left", std::to_string(CropRect.Left)},
+                                             {"crop-top", std::to_string(CropRect.Top)},
+                                             {"crop-right", std::to_string(CropRect.Right)},
+                                             {"crop-bottom", std::to_string(CropRect.Bottom)}});
+  return true;
 }

@@ -18,6 +18,7 @@ class TFadeForm : public TSmartToolForm {
   TRect CropRect;
   // Check boxes and bands as the size computation and Compute use them.
   FadeParams Params() const;
+  bool RecipeStep(TToolStep& step) const override;
   const FadeSizes& Sizes() const { return sizes_; }
   int FadeWidth() const { return params_.FadeWidth; }
   int FadeHeight() const { return params_.FadeHeight; }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <string>
 
 #include "shell/WallPaper.h"
 #include "shell/widgets/NiceScrollBar.h"
@@ -91,4 +92,21 @@ void TScrollForm::ToolDeactivated() {
   if (borderLinesSaved_) main->SetBorderLines(savedBorderLines_);
   borderLinesSaved_ = false;
   main->ViewScroll = nullptr;
+}
+
+bool TScrollForm::RecipeStep(TToolStep& step) const {
+  const TDIB& source = Source();
+  step.Tool = "shift-edges";
+  step.Options.clear();
+  // A slider position travels as percent, so pictures of other sizes are
+  // shifted alike; a shift dragged in the view travels in pixels.
+  auto axis = [&](const TNiceScrollBar* bar, int shift, int n, const char* percent, const char* pixels) {
+    if (n > 0 && shift == ShiftFromPercent(bar->Position(), n))
+      step.Options.push_back({percent, std::to_string(bar->Position())});
+    else
+      step.Options.push_back({pixels, std::to_string(shift)});
+  };
+  axis(XNiceScrollBar, ShiftX, source.Width(), "edge-x-position", "shift-x");
+  axis(YNiceScrollBar, ShiftY, source.Height(), "edge-y-position", "shift-y");
+  return true;
 }

@@ -17,6 +17,7 @@ class TScrollForm : public TSmartToolForm {
   void ToolSourceChanged() override;
   void ToolActivated() override;
   void ToolDeactivated() override;
+  bool RecipeStep(TToolStep& step) const override;
   // A drag in the main view: (previous - current) pointer movement, consumed.
   void ViewDrag(int& dx, int& dy);
   QString StatusText() const;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <stdexcept>
 
 #include "shell/WallPaper.h"
@@ -220,4 +221,17 @@ void TSeamCutForm::DrawCuts(TWallPaper* view, QPainter& p) const {
       p.drawPath(placed);
     }
   p.restore();
+}
+
+bool TSeamCutForm::RecipeStep(TToolStep& step) const {
+  const SeamCutParams p = Params();
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  step.Tool = "seam-cut";
+  step.Options = {{"cut-horiz", flag(p.CutX)},
+                  {"cut-vert", flag(p.CutY)},
+                  {"band", std::to_string(p.Band)},
+                  {"follow-edges", flag(p.Error == TSeamError::Edges)},
+                  {"fade-shading", flag(p.Shading)},
+                  {"feather", std::to_string(p.Feather)}};
+  return true;
 }

@@ -38,6 +38,7 @@ class TSeamCutForm : public TSmartToolForm {
   TToolSettingsObject* GetSettings() override;
   TToolSettingsObject* CloneSettings() override;
   void SettingsLoaded() override;
+  bool RecipeStep(TToolStep& step) const override;
   void ToolSourceChanged() override;
   void ToolActivated() override;
   void ToolDeactivated() override;
