@@ -246,11 +246,11 @@ void TMainForm::BuildImageMenu() {
     need(AddAction(rotate, QString::fromUtf8(e.caption), {},
                    [this, c = e.code] { SeamlessRotateCommand(c); }));
 
-  QMenu* flip = m->addMenu(QStringLiteral("F&lip"));
+  QMenu* flip = m->addMenu(QStringLiteral("&Flip"));
   need(flip->menuAction());
   need(AddAction(flip, QStringLiteral("&Horizontal"), {}, [this] { GeometryCommand(kFlipHorizontal); }));
   need(AddAction(flip, QStringLiteral("&Vertical"), {}, [this] { GeometryCommand(kFlipVertical); }));
-  QMenu* tilt = m->addMenu(QStringLiteral("T&ilt"));
+  QMenu* tilt = m->addMenu(QStringLiteral("Ti&lt"));
   need(tilt->menuAction());
   need(AddAction(tilt, QStringLiteral("&Left"), {}, [this] { GeometryCommand(kTiltLeft); }));
   need(AddAction(tilt, QStringLiteral("&Right"), {}, [this] { GeometryCommand(kTiltRight); }));
