@@ -54,11 +54,6 @@ TNameParts Split(const std::string& fileName) {
   return {fileName.substr(0, start), fileName.substr(start, dot - start), fileName.substr(dot)};
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::string CountedName(const std::string& base, int digits) {
@@ -78,6 +73,53 @@ std::string CountedName(const std::string& base, int digits) {
   return out;
 }
 
+std::vector<std::vector<std::string>> FilterExtensions(const std::string& filter) {
+  std::vector<std::vector<std::string>> entries;
+  size_t pos = 0;
+  while (pos < filter.size()) {
+    const size_t bar = filter.find('|', pos);
+    if (bar == std::string::npos) break;
+    size_t end = filter.find('|', bar + 1);
+    if (end == std::string::npos) end = filter.size();
+    std::vector<std::string> extensions;
+    const std::string patterns = filter.substr(bar + 1, end - bar - 1);
+    for (size_t start = 0; start <= patterns.size();) {
+      size_t semi = patterns.find(';', start);
+      if (semi == std::string::npos) semi = patterns.size();
+      std::string pattern = patterns.substr(start, semi - start);
+      if (pattern.rfind("*.", 0) == 0) {
+        pattern = pattern.substr(2);
+        for (char& c : pattern) c = char(std::tolower(static_cast<unsigned char>(c)));
+        extensions.push_back(pattern);
+      }
+      start = semi + 1;
+    }
+    entries.push_back(extensions);
+    pos = end + 1;
+  }
+  return entries;
+}
+
+namespace {
+
+// The 0-based entries of kSaveFilter from `first` on listing the extension.
+int FirstSaveEntryOf(const std::string& extension, size_t first) {
+  std::string ext = extension.rfind('.', 0) == 0 ? extension.substr(1) : extension;
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext.empty()) return -1;
+  const auto entries = FilterExtensions(kSaveFilter);
+  for (size_t i = first; i < entries.size(); ++i)
+    for (const std::string& e : entries[i])
+      if (e == ext) return int(i);
+  return -1;
+}
+
+}  // namespace
+
+bool IsSavedExtension(const std::string& extension) { return FirstSaveEntryOf(extension, 0) >= 0; }
+
+int SaveFilterIndexOf(const std::string& extension) { return FirstSaveEntryOf(extension, 1) + 1; }
+
 std::string ProposedSaveName(const std::string& fileName, int mode, int lastFilterIndex) {
   TNameParts p = Split(fileName);
   switch (mode) {
@@ -95,9 +137,11 @@ std::string ProposedSaveName(const std::string& fileName, int mode, int lastFilt
     default:
       break;
   }
-  if (lastFilterIndex == kSaveFilterJpeg)
-    p.Extension = ".jpg";
-  else if (Upper(p.Extension) != ".BMP")
-    p.Extension = ".bmp";
+  if (!IsSavedExtension(p.Extension)) {
+    const auto saved = FilterExtensions(kSaveFilter);
+    const bool single = lastFilterIndex >= 2 && size_t(lastFilterIndex) <= saved.size() &&
+                        !saved[size_t(lastFilterIndex - 1)].empty();
+    p.Extension = "." + (single ? saved[size_t(lastFilterIndex - 1)].front() : std::string("png"));
+  }
   return p.Folder + p.Base + p.Extension;
 }

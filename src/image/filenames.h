@@ -2,14 +2,13 @@
 // File names around opening and saving: the dialog filters and the name the
 // Save dialog proposes. Pure functions, no file access.
 #include <string>
+#include <vector>
 
 // Filter texts in "caption|patterns|caption|patterns" form. The Open filter
 // lists exactly the formats LoadPicture reads.
 extern const char* const kOpenFilter;
 extern const char* const kSaveFilter;
 extern const char* const kSaveDefaultExtension;  // "bmp"
-// 1-based index of the JPEG entry in kSaveFilter.
-constexpr int kSaveFilterJpeg = 3;
 
 // The same filter in the "Caption (*.a *.b);;Caption (*.c)" form of Qt's
 // file dialogs.
@@ -35,7 +34,18 @@ enum TFileNameMode {
 // digits, base + "0..01".
 std::string CountedName(const std::string& base, int digits);
 
-// The Save dialog's proposal for a document named fileName, by mode 0..5,
-// with the extension forced: ".jpg" when the last filter index was the JPEG
-// one, otherwise ".bmp" unless it already is ".bmp" in any case.
+// The extensions (lower case, without "*.") of each entry of a filter text
+// "Caption|*.a;*.b|Caption|*.c", in order.
+std::vector<std::vector<std::string>> FilterExtensions(const std::string& filter);
+// Whether pictures are written in the format of the extension (".jpg",
+// "JPG" or "jpg"): kSaveFilter lists it. Adding a format to kSaveFilter is
+// all the Save dialog and the proposals need.
+bool IsSavedExtension(const std::string& extension);
+// The 1-based index of the first entry of kSaveFilter after "All supported
+// formats" that lists the extension; 0 when none does.
+int SaveFilterIndexOf(const std::string& extension);
+
+// The Save dialog's proposal for a document named fileName, by mode 0..5.
+// The document's own format is kept where it is written; otherwise the
+// format of the last filter chosen (index 2 and up), else PNG.
 std::string ProposedSaveName(const std::string& fileName, int mode, int lastFilterIndex);

@@ -6,57 +6,64 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 #include "shell/widgets/WindowKinds.h"
-
-// The resources live in this static library; without this call the linker
-// would leave them out of the program.
-static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 
 constexpr int kGap = 5;
 constexpr int kRowTop = 85;  // the row below the text
 constexpr int kButtonWidth = 75, kButtonHeight = 25;
+constexpr int kIconSize = 48;
 
-int gLogoLoads = 0;
-
-// The logo is read on the first paint of any dialog and kept for the program's lifetime.
-const QPixmap& Logo() {
-  static const QPixmap logo = [] {
-    ++gLogoLoads;
-    InitShellResources();
-    return QPixmap(QStringLiteral(":/LOGOTX"));
-  }();
-  return logo;
-}
-
-class TLogoBox : public QWidget {
+// The theme's icon of the dialog's kind, centred in its box.
+class TIconBox : public QWidget {
  public:
-  using QWidget::QWidget;
+  explicit TIconBox(TDialogForm* dialog) : QWidget(dialog), dialog_(dialog) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    QStyle::StandardPixmap icon = QStyle::SP_MessageBoxInformation;
+    switch (dialog_->Kind()) {
+      case TMessageKind::Warning:
+        icon = QStyle::SP_MessageBoxWarning;
+        break;
+      case TMessageKind::Error:
+        icon = QStyle::SP_MessageBoxCritical;
+        break;
+      case TMessageKind::Question:
+        icon = QStyle::SP_MessageBoxQuestion;
+        break;
+      case TMessageKind::Information:
+        break;
+    }
     QPainter painter(this);
-    const QPixmap& logo = Logo();
-    if (!logo.isNull()) painter.drawPixmap(0, 0, logo);
+    const QRect at(QPoint(0, 0), QSize(kIconSize, kIconSize));
+    style()->standardIcon(icon, nullptr, this).paint(&painter, at.translated(rect().center() - at.center()));
   }
+
+ private:
+  TDialogForm* dialog_;
 };
 
 }  // namespace
 
-int TDialogForm::LogoLoadCount() { return gLogoLoads; }
+TMessageKind KindOfButtons(unsigned flags) {
+  if (flags & (dfYes | dfNo | dfYesToAll)) return TMessageKind::Question;
+  if (flags & (dfRetry | dfAbort)) return TMessageKind::Warning;
+  return TMessageKind::Information;
+}
 
 TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {
   MakeDialog(this);
   setFixedSize(438, 116);
   setWindowTitle(QApplication::applicationDisplayName());
 
-  MrWPaintBox = new TLogoBox(this);
+  MrWPaintBox = new TIconBox(this);
   MrWPaintBox->setObjectName(QStringLiteral("MrWPaintBox"));
   MrWPaintBox->setGeometry(8, 8, 100, 100);
 
@@ -121,6 +128,11 @@ void TDialogForm::ArrangeButtons(unsigned flags) {
 
 void TDialogForm::SetText(const QString& text) { TextLabel->setText(text); }
 
+void TDialogForm::SetKind(TMessageKind kind) {
+  kind_ = kind;
+  MrWPaintBox->update();
+}
+
 void TDialogForm::reject() { done(mrCancel); }
 
 void TDialogForm::keyPressEvent(QKeyEvent* e) {
@@ -145,18 +157,28 @@ void TDialogForm::showEvent(QShowEvent* e) {
   activateWindow();
 }
 
-int AskButtons(const QString& caption, const QString& text, unsigned flags) {
+int AskButtons(const QString& caption, const QString& text, unsigned flags, TMessageKind kind) {
   TDialogForm dialog(QApplication::activeWindow());
   if (!caption.isEmpty()) dialog.setWindowTitle(caption);
   dialog.SetText(text);
+  dialog.SetKind(kind);
   dialog.ArrangeButtons(flags);
   return dialog.exec();
+}
+
+int AskButtons(const QString& caption, const QString& text, unsigned flags) {
+  return AskButtons(caption, text, flags, KindOfButtons(flags));
 }
 
 int AskButtons(const QString& text, unsigned flags) { return AskButtons(QString(), text, flags); }
 
 void ShowMessage(const QString& caption, const QString& text) { AskButtons(caption, text, dfOK); }
 void ShowMessage(const QString& text) { AskButtons(QString(), text, dfOK); }
+
+void ShowError(const QString& caption, const QString& text) {
+  AskButtons(caption, text, dfOK, TMessageKind::Error);
+}
+void ShowError(const QString& text) { ShowError(QString(), text); }
 
 bool AskYesNo(const QString& caption, const QString& text) {
   return AskButtons(caption, text, dfYes | dfNo) == mrYes;

@@ -1,7 +1,8 @@
 #pragma once
-// Tessly's own message dialog: the logo beside a centred text and a row of
-// buttons chosen by flags. ShowMessage, AskYesNo and AskButtons wrap it;
-// ShowWarning uses the platform's warning box.
+// Tessly's own message dialog: the desktop theme's icon for the kind of
+// message (information, warning, error, question) beside a centred text and
+// a row of buttons chosen by flags. ShowMessage, ShowError, AskYesNo and
+// AskButtons wrap it; ShowWarning uses the platform's warning box.
 #include <QDialog>
 #include <QString>
 
@@ -39,6 +40,13 @@ enum : int {
   mrYesToAll = 10,
 };
 
+// What a message is about: it chooses the icon.
+enum class TMessageKind { Information, Warning, Error, Question };
+
+// The kind a row of buttons suggests: a question where it offers Yes or
+// No, a warning where it offers Retry or Abort, otherwise information.
+TMessageKind KindOfButtons(unsigned flags);
+
 class TDialogForm : public QDialog {
   Q_OBJECT
  public:
@@ -48,16 +56,15 @@ class TDialogForm : public QDialog {
   // centred under the text.
   void ArrangeButtons(unsigned flags);
   void SetText(const QString& text);
+  void SetKind(TMessageKind kind);
+  TMessageKind Kind() const { return kind_; }
 
   QLabel* TextLabel;
-  QWidget* MrWPaintBox;
+  QWidget* MrWPaintBox;  // the icon
   QCheckBox* RemindCheck;
   QProgressBar* ProgressBar;
   QPushButton *OKButton, *CancelButton, *YesButton, *NoButton, *RenameButton, *OverwriteButton, *RetryButton,
       *SkipButton, *AbortButton, *YesToAllButton;
-
-  // How often the logo picture was read from the resources (once per program).
-  static int LogoLoadCount();
 
  public slots:
   void reject() override;  // Escape and closing the window give 2 (Cancel)
@@ -69,16 +76,23 @@ class TDialogForm : public QDialog {
 
  private:
   QPushButton* AddButton(const char* caption, int result, const char* objectName);
+
+  TMessageKind kind_ = TMessageKind::Information;
 };
 
 // A dialog with "&OK". The caption is the application title unless given.
 void ShowMessage(const QString& text);
 void ShowMessage(const QString& caption, const QString& text);
+// The same for a failure: the error icon.
+void ShowError(const QString& text);
+void ShowError(const QString& caption, const QString& text);
 // "&Yes" and "&No"; true exactly when "&Yes" was pressed.
 bool AskYesNo(const QString& text);
 bool AskYesNo(const QString& caption, const QString& text);
 // The given buttons; the result of the pressed one, 2 for Escape or closing.
+// The icon is the one the buttons suggest unless a kind is given.
 int AskButtons(const QString& text, unsigned flags);
 int AskButtons(const QString& caption, const QString& text, unsigned flags);
+int AskButtons(const QString& caption, const QString& text, unsigned flags, TMessageKind kind);
 // The platform's warning box with one OK button.
 void ShowWarning(const QString& text);

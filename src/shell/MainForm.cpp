@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 
 #include "shell/FullScreenForm.h"
 #include "shell/MainFormPrivate.h"
@@ -51,6 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   tabs_ = new QTabBar(central);
   tabs_->setDocumentMode(true);
   tabs_->setExpanding(false);
+  tabs_->setTabsClosable(true);
   tabs_->setVisible(false);
   layout->addWidget(tabs_);
   auto* stackHost = new QWidget(central);
@@ -69,6 +71,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(stackHost, 1);
   setCentralWidget(central);
   connect(tabs_, &QTabBar::currentChanged, this, &TMainForm::TabChanged);
+  // A tab's close button closes that document, as File > Close would.
+  connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
+    if (TUserImage* doc = Document(index)) {
+      if (doc != current_) TabChanged(index);
+      if (doc == current_) CloseCommand();
+    }
+  });
 
   statusSize_ = new QLabel(this);
   // At least 100 pixels, and room for the longest size and zoom at the
@@ -79,11 +88,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  progress_->setFixedWidth(120);
+  // Shown only while a computation runs, and narrower when the window is,
+  // so that it never lies over the other panels.
+  progress_->setMinimumWidth(40);
+  progress_->setMaximumWidth(120);
+  progress_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   progress_->setMaximumHeight(14);
+  progress_->setVisible(false);
   statusFile_ = new QLabel(this);
   statusBar()->addWidget(statusSize_);
   statusBar()->addWidget(progress_);
+  statusFile_->setMinimumWidth(0);
+  statusFile_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->addWidget(statusFile_, 1);
   statusSeams_ = new QLabel(this);
   statusSeams_->setToolTip(QStringLiteral(
@@ -93,6 +109,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   BuildMenus();
   BuildToolBar();
+  BuildTabKeys();
   BuildContextMenu();
 
   // Initial placement inside the work area, before any stored placement:
@@ -218,8 +235,10 @@ void TMainForm::RememberUndo() {
 }
 
 void TMainForm::ShowStatus(int panel, const QString& text) {
+  // The size a tool reports keeps the view's zoom beside it.
   if (panel == 0)
-    statusSize_->setText(text);
+    statusSize_->setText(
+        text.isEmpty() || view_->Empty() ? text : QStringLiteral("%1 (%2%)").arg(text).arg(view_->Zoom()));
   else if (panel == 2)
     statusFile_->setText(text);
 }
@@ -234,6 +253,7 @@ QString TMainForm::StatusText(int panel) const {
 void TMainForm::SetProgress(double fraction) {
   double v = fraction * ProgressScale + ProgressOffset;
   progress_->setValue(std::clamp(int(std::nearbyint(v)), 0, 100));
+  progress_->setVisible(progress_->value() > 0);
 }
 
 int TMainForm::ProgressPosition() const { return progress_->value(); }
@@ -247,10 +267,7 @@ void TMainForm::ShowZoomStatus() {
   if (view_->Empty())
     ShowStatus(0, QString());
   else
-    ShowStatus(0, QStringLiteral("%1 x %2 (%3%)")
-                      .arg(view_->Bitmap().width())
-                      .arg(view_->Bitmap().height())
-                      .arg(view_->Zoom()));
+    ShowStatus(0, QStringLiteral("%1 x %2").arg(view_->Bitmap().width()).arg(view_->Bitmap().height()));
 }
 
 // ---------------------------------------------------------------- documents
@@ -303,6 +320,7 @@ void TMainForm::RemoveDocument(TUserImage* doc) {
   if (it == documents_.end()) return;
   const int index = int(it - documents_.begin());
   if (current_ == doc) current_ = nullptr;
+  ownFiles_.erase(doc);
   {
     QSignalBlocker block(tabs_);
     tabs_->removeTab(index);
@@ -333,6 +351,12 @@ void TMainForm::SelectDocument(TUserImage* doc) {
   SourceChanged();
   emit CurrentDocumentChanged();
   UpdateActions();
+}
+
+void TMainForm::SwitchTab(int step) {
+  const int count = DocumentCount();
+  if (count < 2 || !current_) return;
+  TabChanged(((current_->TabIndex + step) % count + count) % count);
 }
 
 void TMainForm::TabChanged(int index) {
@@ -366,6 +390,27 @@ void TMainForm::RedoCommand() {
 
 // ---------------------------------------------------------------- closing
 
+namespace {
+
+bool SamePicture(const TDIB& a, const TDIB& b) {
+  if (a.SharesWith(b)) return true;
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitCount() != b.BitCount()) return false;
+  const size_t bytes = size_t(TDIB::RowBytesFor(a.Width(), a.BitCount()));
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), bytes) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+// What closing would lose: the document's changes, or an open tool's
+// preview that differs from the picture (it is what Save writes). A tool
+// looked at without changing anything loses nothing.
+bool TMainForm::HasUnsavedWork(const TUserImage* doc) const {
+  if (doc->Modified) return true;
+  return doc == current_ && ToolActive() && !SamePicture(result_, doc->Image);
+}
+
 bool TMainForm::AskSaveBeforeClosing(TUserImage* doc, bool& cancelled) {
   cancelled = false;
   QString name = QStr(doc->Caption());
@@ -381,7 +426,7 @@ bool TMainForm::AskSaveBeforeClosing(TUserImage* doc, bool& cancelled) {
 void TMainForm::CloseCommand() {
   TUserImage* doc = current_;
   if (!doc) return;
-  if (doc->Modified || ToolActive()) {
+  if (HasUnsavedWork(doc)) {
     bool cancelled;
     bool save = AskSaveBeforeClosing(doc, cancelled);
     if (cancelled) return;
@@ -397,7 +442,7 @@ void TMainForm::CloseCommand() {
 bool TMainForm::QuerySaveAll() {
   for (int i = 0; i < DocumentCount(); ++i) {
     TUserImage* doc = Document(i);
-    if (!doc->Modified && !(doc == current_ && ToolActive())) continue;
+    if (!HasUnsavedWork(doc)) continue;
     bool cancelled;
     bool save = AskSaveBeforeClosing(doc, cancelled);
     if (cancelled) return false;

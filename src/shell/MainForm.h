@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "image/dib.h"
@@ -126,8 +127,9 @@ class TMainForm : public QMainWindow {
   // Records an undo step of the current document before a change and marks
   // it modified. Every change of the picture calls this first.
   void RememberUndo();
-  // Status bar: panel 0 size and zoom, panel 2 file name or tool status,
-  // panel 3 (read only) the seam scores of the shown picture.
+  // Status bar: panel 0 size and zoom (a size written there gets the
+  // view's zoom appended), panel 2 file name or tool status, panel 3 (read
+  // only) the seam scores of the shown picture.
   void ShowStatus(int panel, const QString& text);
   QString StatusText(int panel) const;
   // Progress bar := round(fraction * ProgressScale + ProgressOffset).
@@ -170,11 +172,16 @@ class TMainForm : public QMainWindow {
   // Opens several files, reporting each one that fails.
   void OpenFiles(const QStringList& fileNames);
   void OpenCommand();
-  // The Open dialog for one picture that a tool loads (merge, add image);
-  // empty when cancelled.
-  QString ChooseImageFile();
-  // The Save command: proposed name, Save dialog, JPEG prompt, SavePicture.
+  // The Open dialog for one picture that a tool loads (merge, add image),
+  // over `parent` (the tool's window; this window when none); empty when
+  // cancelled.
+  QString ChooseImageFile(QWidget* parent = nullptr);
+  // The Save command: a document that has a file of its own in a format
+  // that is written, and is to keep its name, is written there (after the
+  // JPEG prompt); otherwise as Save As.
   bool SaveCommand();
+  // Save As: the proposed name in the Save dialog, JPEG prompt, SavePicture.
+  bool SaveAsCommand();
   // Everything after the Save dialog, for a chosen name.
   bool SaveAs(const QString& fileName);
   // The name the Save dialog proposes for the current document.
@@ -264,6 +271,9 @@ class TMainForm : public QMainWindow {
   void BuildViewMenu();
   void BuildHelpMenu();
   void BuildToolBar();
+  void BuildTabKeys();
+  // Selects the document `step` tabs on, round the ends.
+  void SwitchTab(int step);
   void BuildContextMenu();
   void UpdateRecentMenus();
   void ShowUndoCounts();
@@ -274,6 +284,7 @@ class TMainForm : public QMainWindow {
   void ShowSeamStatus();
   void TabChanged(int index);
   void ViewScrolled(int& dx, int& dy, int code, int px, int py);
+  bool HasUnsavedWork(const TUserImage* doc) const;
   bool AskSaveBeforeClosing(TUserImage* doc, bool& cancelled);
   bool QuerySaveAll();
   // Hides every visible window this one owns (Image window, tool windows
@@ -306,6 +317,9 @@ class TMainForm : public QMainWindow {
   bool wallpaperRemembered_ = false;
   QString rippeloFolder_;
   bool closingConfirmed_ = false;
+  // Documents whose file name is the file they were opened from or last
+  // saved to (not a duplicate's or a new picture's name).
+  std::set<const TUserImage*> ownFiles_;
 
   QTabBar* tabs_ = nullptr;
   TWallPaper* view_ = nullptr;
@@ -322,13 +336,13 @@ class TMainForm : public QMainWindow {
   QPointer<TFullScreenForm> fullScreen_;
   // Actions whose enabled state or caption follows the document state.
   struct TActions {
-    QAction *Save = nullptr, *Close = nullptr, *CloseAll = nullptr, *Undo = nullptr, *Redo = nullptr,
-            *Repeat = nullptr, *Fade = nullptr, *Copy = nullptr, *Paste = nullptr, *ClearUndo = nullptr,
-            *ImageWindow = nullptr, *Zoom100 = nullptr, *ZoomIn = nullptr, *ZoomOut = nullptr,
-            *BorderLines = nullptr, *Rulers = nullptr, *FullScreen = nullptr, *Statistics = nullptr,
-            *RestoreWallpaper = nullptr, *CtxSave = nullptr, *CtxClose = nullptr, *CtxCopy = nullptr,
-            *CtxPaste = nullptr, *CtxUndo = nullptr, *CtxRedo = nullptr, *CtxBorderLines = nullptr,
-            *CtxAlign = nullptr, *CtxZoom100 = nullptr;
+    QAction *Save = nullptr, *SaveAs = nullptr, *Close = nullptr, *CloseAll = nullptr, *Undo = nullptr,
+            *Redo = nullptr, *Repeat = nullptr, *Fade = nullptr, *Copy = nullptr, *Paste = nullptr,
+            *ClearUndo = nullptr, *ImageWindow = nullptr, *Zoom100 = nullptr, *ZoomIn = nullptr,
+            *ZoomOut = nullptr, *BorderLines = nullptr, *Rulers = nullptr, *FullScreen = nullptr,
+            *Statistics = nullptr, *RestoreWallpaper = nullptr, *CtxSave = nullptr, *CtxClose = nullptr,
+            *CtxCopy = nullptr, *CtxPaste = nullptr, *CtxUndo = nullptr, *CtxRedo = nullptr,
+            *CtxBorderLines = nullptr, *CtxAlign = nullptr, *CtxZoom100 = nullptr;
     QMenu* ZoomMenu = nullptr;
     std::vector<QAction*> NeedSource;                   // enabled when a source image exists
     std::vector<std::pair<QAction*, int>> ToolEntries;  // action, tag

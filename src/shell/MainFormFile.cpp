@@ -21,6 +21,18 @@ QStringList DialogFilters(const char* filter) {
   return QStr(DialogFilter(filter)).split(QStringLiteral(";;"));
 }
 
+// The main window's Open takes gradient files too (they open in the
+// gradient editor), and any file a user insists on.
+QStringList OpenCommandFilters() {
+  return DialogFilters(kOpenFilter) << QStringLiteral("Gradient files (*.vqd)")
+                                    << QStringLiteral("All files (*)");
+}
+
+bool IsJpegName(const QString& fileName) {
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  return suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- new
@@ -47,6 +59,7 @@ void TMainForm::NewImage(int width, int height, TColor color) {
   const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
   if (replace && current_ && !current_->Image.Empty()) {
     current_->FileName = kNewImageFileName;
+    ownFiles_.erase(current_);
     tabs_->setTabText(current_->TabIndex, QStr(current_->Caption()));
     RememberUndo();
     current_->Image.SetSize(width, height, 24);
@@ -65,6 +78,18 @@ void TMainForm::NewImage(int width, int height, TColor color) {
 bool TMainForm::OpenFile(const QString& fileName, QString* why) {
   QFileInfo info(fileName);
   const QString path = info.absoluteFilePath();
+  // A file that is open already is shown in its tab, not opened twice.
+  const QString canonical = info.canonicalFilePath();
+  for (int i = 0; !canonical.isEmpty() && i < DocumentCount(); ++i) {
+    TUserImage* doc = Document(i);
+    if (QFileInfo(QStr(doc->FileName)).canonicalFilePath() != canonical) continue;
+    if (doc != current_) {
+      SelectDocument(doc);
+      RefreshResult();
+    }
+    AddRecentFile(path);
+    return true;
+  }
   // Read first: a file that fails to load leaves every document as it was.
   // The loader refuses what is missing or not a regular file, with why.
   TDIB picture;
@@ -82,6 +107,7 @@ bool TMainForm::OpenFile(const QString& fileName, QString* why) {
     SelectDocument(NewDocument(path, 1, 1));
   }
   current_->Image = picture;
+  ownFiles_.insert(current_);
   SourceChanged();
   current_->Modified = false;
   AddRecentFile(path);
@@ -94,7 +120,8 @@ bool TMainForm::OpenFile(const QString& fileName, QString* why) {
 
 void TMainForm::OpenFileReporting(const QString& fileName) {
   QString why;
-  if (!OpenFile(fileName, &why)) mainform::Message(this, QStr(OpenFailedMessage(StdStr(fileName), StdStr(why))));
+  if (!OpenFile(fileName, &why))
+    mainform::Error(this, QStr(OpenFailedMessage(StdStr(fileName), StdStr(why))));
 }
 
 void TMainForm::OpenFiles(const QStringList& fileNames) {
@@ -111,8 +138,7 @@ void TMainForm::OpenFiles(const QStringList& fileNames) {
 }
 
 void TMainForm::OpenCommand() {
-  TPictureFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath(),
-                            DialogFilters(kOpenFilter));
+  TPictureFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath(), OpenCommandFilters());
   dialog.setObjectName(QStringLiteral("OpenDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
@@ -123,8 +149,8 @@ void TMainForm::OpenCommand() {
   OpenFiles(files);
 }
 
-QString TMainForm::ChooseImageFile() {
-  TPictureFileDialog dialog(this, QStringLiteral("Open image"), QDir::currentPath(),
+QString TMainForm::ChooseImageFile(QWidget* parent) {
+  TPictureFileDialog dialog(parent ? parent : this, QStringLiteral("Open image"), QDir::currentPath(),
                             DialogFilters(kOpenFilter));
   dialog.setObjectName(QStringLiteral("OpenDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -134,7 +160,7 @@ QString TMainForm::ChooseImageFile() {
 }
 
 void TMainForm::OpenRecentFolder(const QString& folder) {
-  TPictureFileDialog dialog(this, QStringLiteral("Open image"), folder, DialogFilters(kOpenFilter));
+  TPictureFileDialog dialog(this, QStringLiteral("Open image"), folder, OpenCommandFilters());
   dialog.setObjectName(QStringLiteral("OpenDialog"));
   const bool replace = HasApplicationSettings() && ApplicationSettings().Image.OpenOverrideMode;
   dialog.setFileMode(replace ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
@@ -166,28 +192,42 @@ QString TMainForm::RunSaveDialog(const QString& proposed) {
   QFileInfo info(proposed);
   QString folder = info.isAbsolute() ? info.absolutePath() : QDir::currentPath();
   const QStringList filters = DialogFilters(kSaveFilter);
+  const auto extensions = FilterExtensions(kSaveFilter);
   TPictureFileDialog dialog(this, QStringLiteral("Save image"), folder, filters);
   dialog.setObjectName(QStringLiteral("SaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QString::fromLatin1(kSaveDefaultExtension));
-  if (SaveFilterIndex >= 1 && SaveFilterIndex <= filters.size())
-    dialog.selectNameFilter(filters[SaveFilterIndex - 1]);
+  // The filter of the proposal's format is chosen, so the two agree.
+  const int index = SaveFilterIndexOf(StdStr(info.suffix()));
+  if (index >= 1 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
+  dialog.setDefaultSuffix(info.suffix().isEmpty() ? QString::fromLatin1(kSaveDefaultExtension)
+                                                  : info.suffix());
   dialog.selectFile(info.fileName());
   // The typed name follows the chosen filter's extension.
-  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
-    static const char* const exts[] = {nullptr, "bmp", "jpg", "png"};
-    int i = int(filters.indexOf(filter));
-    if (i < 1 || i > 3) return;
-    dialog.setDefaultSuffix(QString::fromLatin1(exts[i]));
-  });
+  connect(&dialog, &QFileDialog::filterSelected, &dialog,
+          [&dialog, filters, extensions](const QString& filter) {
+            const qsizetype i = filters.indexOf(filter);
+            if (i < 1 || size_t(i) >= extensions.size() || extensions[size_t(i)].empty()) return;
+            dialog.setDefaultSuffix(QStr(extensions[size_t(i)].front()));
+          });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  int index = int(filters.indexOf(dialog.selectedNameFilter()));
-  if (index >= 0) SaveFilterIndex = index + 1;
+  const int chosen = int(filters.indexOf(dialog.selectedNameFilter()));
+  if (chosen >= 0) SaveFilterIndex = chosen + 1;
   return dialog.selectedFiles().first();
 }
 
 bool TMainForm::SaveCommand() {
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (result_.Empty() || !current_) return false;
+  // The document's own file, kept by the name mode, is written again in
+  // place: the Save dialog would only propose it and ask to overwrite it.
+  const QString proposed = ProposedSaveName();
+  if (ownFiles_.count(current_) && proposed == QStr(current_->FileName) && QFileInfo(proposed).isFile())
+    return SaveAs(proposed);
+  return SaveAsCommand();
+}
+
+bool TMainForm::SaveAsCommand() {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (result_.Empty() || !current_) return false;
   QString chosen = RunSaveDialog(ProposedSaveName());
@@ -199,7 +239,7 @@ bool TMainForm::SaveAs(const QString& fileName) {
   if (result_.Empty() || !current_ || fileName.isEmpty()) return false;
   int quality = HasApplicationSettings() ? ApplicationSettings().Image.DefaultJPGQuality : 75;
   const bool ask = !HasApplicationSettings() || ApplicationSettings().Image.DefaultJPGAsk;
-  if (QFileInfo(fileName).suffix().toUpper() == QStringLiteral("JPG") && ask) {
+  if (IsJpegName(fileName) && ask) {
     TJpgOptionsForm prompt(this);
     prompt.SetQuality(quality);
     if (prompt.exec() != QDialog::Accepted) return false;
@@ -214,11 +254,12 @@ bool TMainForm::SaveAs(const QString& fileName) {
   if (!ok) {
     QString text = QString::fromUtf8(kSaveFailedMessage);
     if (!error.empty()) text += QStringLiteral("\n") + QStr(error);
-    mainform::Message(this, text);
+    mainform::Error(this, text);
     return false;
   }
   current_->Modified = false;
   current_->FileName = written.empty() ? StdStr(fileName) : written;
+  ownFiles_.insert(current_);
   tabs_->setTabText(current_->TabIndex, QStr(current_->Caption()));
   ShowStatus(2, QStr(current_->Caption()));
   AddRecentFile(QStr(current_->FileName));

@@ -113,13 +113,13 @@ void TMainForm::SetWallpaperCommand() {
   if (result_.Empty()) return;
   QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (folder.isEmpty() || !QDir().mkpath(folder)) {
-    mainform::Message(this, QStringLiteral("The wallpaper could not be written."));
+    mainform::Error(this, QStringLiteral("The wallpaper could not be written."));
     return;
   }
   const QString file = QDir(folder).filePath(QStringLiteral("WallPaper.bmp"));
   std::string error;
   if (!SavePicture(StdStr(file), result_, 100, nullptr, &error)) {
-    mainform::Message(this, QStringLiteral("The wallpaper could not be written.\n%1").arg(QStr(error)));
+    mainform::Error(this, QStringLiteral("The wallpaper could not be written.\n%1").arg(QStr(error)));
     return;
   }
   TDesktopWallpaper desktop;
@@ -132,7 +132,7 @@ void TMainForm::SetWallpaperCommand() {
     wallpaperRemembered_ = true;
   }
   QString message;
-  if (!desktop.SetTiled(file, message)) mainform::Message(this, message);
+  if (!desktop.SetTiled(file, message)) mainform::Error(this, message);
   UpdateActions();
 }
 
@@ -140,8 +140,7 @@ void TMainForm::RestoreWallpaperCommand() {
   if (!wallpaperRemembered_) return;
   TDesktopWallpaper desktop;
   QString message;
-  if (!desktop.Set({rememberedWallpaper_, rememberedWallpaperMode_}, message))
-    mainform::Message(this, message);
+  if (!desktop.Set({rememberedWallpaper_, rememberedWallpaperMode_}, message)) mainform::Error(this, message);
 }
 
 // ---------------------------------------------------------------- Rippelo
@@ -171,5 +170,5 @@ void TMainForm::SendToRippeloCommand() {
   }
   // An argument list, never a shell command line.
   if (!QProcess::startDetached(program, {QStringLiteral("/a"), QFileInfo(file).absoluteFilePath()}))
-    mainform::Message(this, QStringLiteral("Tessly could not access Tarnim Rippelo."));
+    mainform::Error(this, QStringLiteral("Tessly could not access Tarnim Rippelo."));
 }

@@ -143,13 +143,15 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::BuildFileMenu() {
   QMenu* m = menuBar()->addMenu(QStringLiteral("&File"));
-  AddAction(m, QStringLiteral("New..."), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewImageCommand(); });
+  AddAction(m, QStringLiteral("&New..."), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewImageCommand(); });
   AddAction(m, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenCommand(); });
   act_.Save =
       AddAction(m, QStringLiteral("&Save..."), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveCommand(); });
+  act_.SaveAs = AddAction(m, QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                          [this] { SaveAsCommand(); });
   act_.Close =
       AddAction(m, QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), [this] { CloseCommand(); });
-  act_.CloseAll = AddAction(m, QStringLiteral("Cl&ose all"), {}, [this] { CloseAllCommand(); });
+  act_.CloseAll = AddAction(m, QStringLiteral("C&lose all"), {}, [this] { CloseAllCommand(); });
   m->addSeparator();
   recentFilesMenu_ = m->addMenu(QStringLiteral("&Recent files"));
   recentFoldersMenu_ = m->addMenu(QStringLiteral("Recent &folders"));
@@ -173,7 +175,10 @@ void TMainForm::BuildFileMenu() {
           [save] { save->setEnabled(::ToolFrame() && ::ToolFrame()->CanSaveToolSettings()); });
   AddAction(toolSettings, QStringLiteral("&Batch..."), {}, [this] { BatchCommand(); });
   m->addSeparator();
-  AddAction(m, QStringLiteral("E&xit"), {}, [this] { close(); });
+  // Ctrl+Q quits from any of the program's windows, tool windows too.
+  QAction* exit =
+      AddAction(m, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+  exit->setShortcutContext(Qt::ApplicationShortcut);
   UpdateRecentMenus();
 }
 
@@ -219,7 +224,7 @@ void TMainForm::BuildImageMenu() {
     act_.NeedSource.push_back(a);
     return a;
   };
-  QMenu* adjust = m->addMenu(QStringLiteral("&Adjust"));
+  QMenu* adjust = m->addMenu(QStringLiteral("Ad&just"));
   need(adjust->menuAction());
   const char* adjustCaptions[] = {"&Invert", "&Desaturate", "&Auto levels", "&Max levels"};
   for (int i = 0; i < 4; ++i)
@@ -245,11 +250,11 @@ void TMainForm::BuildImageMenu() {
   need(flip->menuAction());
   need(AddAction(flip, QStringLiteral("&Horizontal"), {}, [this] { GeometryCommand(kFlipHorizontal); }));
   need(AddAction(flip, QStringLiteral("&Vertical"), {}, [this] { GeometryCommand(kFlipVertical); }));
-  QMenu* tilt = m->addMenu(QStringLiteral("&Tilt"));
+  QMenu* tilt = m->addMenu(QStringLiteral("T&ilt"));
   need(tilt->menuAction());
   need(AddAction(tilt, QStringLiteral("&Left"), {}, [this] { GeometryCommand(kTiltLeft); }));
   need(AddAction(tilt, QStringLiteral("&Right"), {}, [this] { GeometryCommand(kTiltRight); }));
-  need(AddAction(m, QStringLiteral("Cal&eidoscope"), {}, [this] { CaleidoscopeCommand(); }));
+  need(AddAction(m, QStringLiteral("Caleido&scope"), {}, [this] { CaleidoscopeCommand(); }));
   need(AddAction(m, QStringLiteral("&Duplicate"), {}, [this] { DuplicateCommand(); }));
   m->addSeparator();
   QMenu* wall = m->addMenu(QStringLiteral("&Wallpaper"));
@@ -312,7 +317,7 @@ void TMainForm::BuildHelpMenu() {
   QMenu* m = menuBar()->addMenu(QStringLiteral("&?"));
   AddAction(m, QStringLiteral("&About..."), {}, [this] { AboutCommand(); });
   QMenu* net = m->addMenu(QStringLiteral("&Internet"));
-  AddAction(net, QStringLiteral("&Tarnim Homepage"), {}, [] { OpenWebPage(TarnimHomepage()); });
+  AddAction(net, QStringLiteral("T&arnim Homepage"), {}, [] { OpenWebPage(TarnimHomepage()); });
   AddAction(net, QStringLiteral("&Tessly Homepage"), {}, [] { OpenWebPage(TesslyHomepage()); });
   AddAction(m, QStringLiteral("System information..."), {}, [this] { SystemInfoCommand(); });
 }
@@ -349,17 +354,33 @@ void TMainForm::BuildToolBar() {
   }
 }
 
+// Keys of the tabs, as in browsers and editors: Ctrl+Tab and Ctrl+Page Down
+// to the next document, Ctrl+Shift+Tab and Ctrl+Page Up to the previous one,
+// round the ends.
+void TMainForm::BuildTabKeys() {
+  auto add = [this](std::initializer_list<QKeySequence> keys, int step) {
+    auto* a = new QAction(this);
+    a->setShortcuts(QList<QKeySequence>(keys));
+    connect(a, &QAction::triggered, this, [this, step] { SwitchTab(step); });
+    addAction(a);
+  };
+  add({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+  add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+       QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+      -1);
+}
+
 void TMainForm::BuildContextMenu() {
   contextMenu_ = new QMenu(this);
   QMenu* m = contextMenu_;
-  act_.CtxSave = AddAction(m, QStringLiteral("Save..."), {}, [this] { SaveCommand(); });
-  act_.CtxClose = AddAction(m, QStringLiteral("Close"), {}, [this] { CloseCommand(); });
+  act_.CtxSave = AddAction(m, QStringLiteral("&Save..."), {}, [this] { SaveCommand(); });
+  act_.CtxClose = AddAction(m, QStringLiteral("C&lose"), {}, [this] { CloseCommand(); });
   m->addSeparator();
-  act_.CtxCopy = AddAction(m, QStringLiteral("Copy"), {}, [this] { CopyCommand(); });
-  act_.CtxPaste = AddAction(m, QStringLiteral("Paste"), {}, [this] { PasteCommand(); });
+  act_.CtxCopy = AddAction(m, QStringLiteral("&Copy"), {}, [this] { CopyCommand(); });
+  act_.CtxPaste = AddAction(m, QStringLiteral("&Paste"), {}, [this] { PasteCommand(); });
   m->addSeparator();
-  act_.CtxUndo = AddAction(m, QStringLiteral("Undo"), {}, [this] { UndoCommand(); });
-  act_.CtxRedo = AddAction(m, QStringLiteral("Redo"), {}, [this] { RedoCommand(); });
+  act_.CtxUndo = AddAction(m, QStringLiteral("&Undo"), {}, [this] { UndoCommand(); });
+  act_.CtxRedo = AddAction(m, QStringLiteral("&Redo"), {}, [this] { RedoCommand(); });
   m->addSeparator();
   act_.CtxBorderLines =
       AddAction(m, QStringLiteral("&Borderlines"), {}, [this] { SetBorderLines(!view_->BorderLines()); });
@@ -400,6 +421,7 @@ void TMainForm::UpdateActions() {
   const bool hasSource = hasDoc && !current_->Image.Empty();
   const int undo = UndoCount(), redo = RedoCount();
   act_.Save->setEnabled(hasSource);
+  act_.SaveAs->setEnabled(hasSource);
   act_.Close->setEnabled(hasSource);
   act_.CloseAll->setEnabled(DocumentCount() > 0);
   act_.Undo->setEnabled(undo > 0);

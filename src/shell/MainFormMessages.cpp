@@ -7,6 +7,8 @@ namespace mainform {
 
 void Message(QWidget*, const QString& text) { ShowMessage(text); }
 
+void Error(QWidget*, const QString& text) { ShowError(text); }
+
 void MessageWithCaption(QWidget*, const QString& caption, const QString& text) { ShowMessage(caption, text); }
 
 bool AskYesNo(QWidget*, const QString& text) { return ::AskYesNo(text); }

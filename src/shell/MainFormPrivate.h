@@ -12,8 +12,10 @@ inline std::string StdStr(const QString& s) { return s.toStdString(); }
 
 namespace mainform {
 
-// The program's message dialog with the application title as caption.
+// The program's message dialog with the application title as caption:
+// information, or a failure (the error icon).
 void Message(QWidget* parent, const QString& text);
+void Error(QWidget* parent, const QString& text);
 // "&Yes" / "&No": true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 // "&Yes" / "&No" / "&Cancel": 6 Yes, 7 No, 2 Cancel (and Escape).

@@ -51,7 +51,8 @@ void TSettingsStore::Load(TTarnimSettings& settings, const std::string& rootName
     caption = QStringLiteral("Error loading settings");
     message = QString::fromStdString(e.what());
   }
-  KeepFile = AskButtons(caption, message + QLatin1String(kRecreateQuestion), dfYes | dfNo) != mrYes;
+  KeepFile = AskButtons(caption, message + QLatin1String(kRecreateQuestion), dfYes | dfNo,
+                        TMessageKind::Error) != mrYes;
 }
 
 void TSettingsStore::Save(TTarnimSettings& settings, const std::string& rootName) {
@@ -64,9 +65,11 @@ void TSettingsStore::Save(TTarnimSettings& settings, const std::string& rootName
       const QString text =
           QStringLiteral("Settings could not be saved to %1. Probably the file is in use or write protected.")
               .arg(FileName);
-      if (AskButtons(QStringLiteral("Error saving settings"), text, dfRetry | dfCancel) != mrRetry) return;
+      if (AskButtons(QStringLiteral("Error saving settings"), text, dfRetry | dfCancel,
+                     TMessageKind::Error) != mrRetry)
+        return;
     } catch (const std::exception& e) {
-      AskButtons(QStringLiteral("Error saving settings"), QString::fromStdString(e.what()), dfOK);
+      ShowError(QStringLiteral("Error saving settings"), QString::fromStdString(e.what()));
       return;
     }
   }

@@ -133,14 +133,18 @@ QLabel* TSmartToolForm::AddStatusBar(QBoxLayout* layout) {
 }
 
 bool TSmartToolForm::OpenPicture(TDIB& picture) {
-  const QString file = Main()->ChooseImageFile();
+  // The dialog belongs to this window, and the keys come back here when it
+  // closes, so that Enter and Escape still answer the tool.
+  const QString file = Main()->ChooseImageFile(this);
+  TakeKeysBack();
   if (file.isEmpty()) return false;
   TDIB loaded;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool ok = LoadPicture(file.toStdString(), loaded) && !loaded.Empty();
   QApplication::restoreOverrideCursor();
   if (!ok) {
-    ShowMessage(QString::fromStdString(OpenFailedMessage(file.toStdString())));
+    ShowError(QString::fromStdString(OpenFailedMessage(file.toStdString())));
+    TakeKeysBack();
     return false;
   }
   if (loaded.BitCount() != 24) loaded.SetBitCount(24);
@@ -152,10 +156,21 @@ bool TSmartToolForm::PastePicture(TDIB& picture) {
   TDIB pasted = ClipboardPicture();
   if (pasted.Empty()) {
     ShowWarning(QStringLiteral("Clipboard is empty!"));
+    TakeKeysBack();
     return false;
   }
   picture = pasted;
   return true;
+}
+
+void TSmartToolForm::KeepClearOfOthers() {
+  if (isVisible()) PlaceClearOf(this, pos(), frame_->ShownWindows());
+}
+
+void TSmartToolForm::TakeKeysBack() {
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
 }
 
 void TSmartToolForm::TrackPasteButton(QPushButton* button) {
@@ -175,10 +190,21 @@ void TSmartToolForm::closeEvent(QCloseEvent* e) {
     hide();
 }
 
+// Enter is OK and Escape Cancel, whichever control has the keys (those
+// that take Enter themselves, as a slider's value being typed, keep it).
+// A button clicked before, such as "Open file", does not take Enter: Space
+// presses it.
 void TSmartToolForm::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && IsActiveTool()) {
-    OKSpeedButtonClick(kToolCancelTag);
-    return;
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier && IsActiveTool()) {
+    if (e->key() == Qt::Key_Escape) {
+      OKSpeedButtonClick(kToolCancelTag);
+      return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (!OkButton || OkButton->isEnabled())) {
+      OKSpeedButtonClick(kToolOkTag);
+      return;
+    }
   }
   QWidget::keyPressEvent(e);
 }
@@ -302,7 +328,7 @@ void TSmartToolFrame::RefreshResult() {
       tool->Calculate();
     } catch (const std::exception& e) {
       // The frame keeps the previous result image.
-      ShowMessage(QString::fromUtf8(e.what()));
+      ShowError(QString::fromUtf8(e.what()));
     }
   } else {
     main_->ShowSource();
@@ -372,7 +398,7 @@ void TSmartToolFrame::SaveToolSettings(const QString& fileName) {
     if (number < 0) throw EToolSettingsError(kToolSettingsSaveFailed);
     SaveToolSettingsFile(fileName.toStdString(), number, *settings);
   } catch (const std::exception&) {
-    ShowMessage(QString::fromUtf8(kToolSettingsSaveFailed));
+    ShowError(QString::fromUtf8(kToolSettingsSaveFailed));
   }
 }
 
@@ -391,9 +417,9 @@ void TSmartToolFrame::OpenToolSettings(const QStringList& fileNames) {
         break;
       }
   } catch (const EToolSettingsError& e) {
-    ShowMessage(QString::fromUtf8(e.what()));
+    ShowError(QString::fromUtf8(e.what()));
   } catch (const std::exception&) {
-    ShowMessage(QString::fromUtf8(kToolSettingsOpenFailed));
+    ShowError(QString::fromUtf8(kToolSettingsOpenFailed));
   }
 }
 

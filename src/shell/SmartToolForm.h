@@ -106,13 +106,19 @@ class TSmartToolForm : public QWidget {
   // changes only when true is returned.
   bool OpenPicture(TDIB& picture);
   bool PastePicture(TDIB& picture);
+  // After the window grew (a page of other height): moved as little as
+  // needed to cover neither the Image window nor another tool window.
+  void KeepClearOfOthers();
+  // Makes this window the active one again after a dialog of its own
+  // closed, so that its keys (Enter, Escape) keep working.
+  void TakeKeysBack();
   // Keeps a "Paste image" button enabled exactly while the clipboard holds
   // a picture.
   void TrackPasteButton(QPushButton* button);
   void OKSpeedButtonClick(int tag);
 
   void closeEvent(QCloseEvent* e) override;
-  // Escape counts as Cancel.
+  // Enter counts as OK, Escape as Cancel.
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;

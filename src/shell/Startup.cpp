@@ -17,8 +17,8 @@
 bool CheckDisplayDepth() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen && screen->depth() < 8) {
-    ShowMessage(QStringLiteral("Tarnim Tessly"),
-                QStringLiteral("Tessly requires at least a 256 color display mode to run."));
+    ShowError(QStringLiteral("Tarnim Tessly"),
+              QStringLiteral("Tessly requires at least a 256 color display mode to run."));
     return false;
   }
   return true;

@@ -25,12 +25,19 @@ TEST(FileNames, ProposedSaveNames) {
       {"/p/9999.bmp", fnmCounter4, 1, "/p/0000.bmp"},
       {"/p/x.bmp", fnmCounter4, 1, "/p/x0001.bmp"},
       {"/p/7.bmp", fnmCounter2, 1, "/p/701.bmp"},  // shorter than the counter
-      // The extension follows the Save dialog's last filter.
-      {"/p/photo.png", fnmRecentName, 3, "/p/photo.jpg"},
-      {"/p/photo.png", fnmRecentName, 1, "/p/photo.bmp"},
-      {"/p/photo.png", fnmCounter2, 3, "/p/photo01.jpg"},
-      {"/p/photo.jpeg", fnmRecentName, 2, "/p/photo.bmp"},
-      {"/p.d/noext", fnmRecentName, 1, "/p.d/noext.bmp"},
+      // The document's own format is kept where it is written: rose.jpg
+      // stays rose.jpg whatever filter was used last.
+      {"/p/photo.png", fnmRecentName, 3, "/p/photo.png"},
+      {"/p/rose.jpg", fnmRecentName, 2, "/p/rose.jpg"},
+      {"/p/photo.png", fnmCounter2, 3, "/p/photo01.png"},
+      {"/p/photo.jpeg", fnmRecentName, 2, "/p/photo.jpeg"},
+      {"/p/ROSE.JPG", fnmNameX, 1, "/p/ROSEX.JPG"},
+      // A format not written takes the last filter's format, else PNG.
+      {"/p/scan.tif", fnmRecentName, 2, "/p/scan.bmp"},
+      {"/p/scan.tif", fnmRecentName, 3, "/p/scan.jpg"},
+      {"/p/scan.tif", fnmRecentName, 1, "/p/scan.png"},
+      {"/p/scan.tif", fnmRecentName, 99, "/p/scan.png"},
+      {"/p.d/noext", fnmRecentName, 1, "/p.d/noext.png"},
       {"noext", fnmXName, 3, "Xnoext.jpg"},
   };
   for (const TProposal& c : cases)
@@ -46,6 +53,25 @@ TEST(FileNames, FiltersListWhatIsReadAndWritten) {
   for (const char* gone : {"wmf", "emf", "psp", "pcd"}) EXPECT_EQ(open.find(gone), std::string::npos) << gone;
   EXPECT_EQ(DialogFilter("All|*.a;*.b|B (b)|*.b"), "All (*.a *.b);;B (b) (*.b)");
   EXPECT_EQ(DialogFilter(kSaveFilter).substr(0, 52), "All supported formats (*.bmp *.jpg *.jpeg *.png);;Bi");
+}
+
+// The Save filter is the one table of written formats.
+TEST(FileNames, SavedFormatsComeFromTheSaveFilter) {
+  const auto entries = FilterExtensions("All|*.a;*.B|Bees (b)|*.b|Any|*");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(entries[1], std::vector<std::string>{"b"});
+  EXPECT_TRUE(entries[2].empty());
+  struct Case {
+    const char* extension;
+    bool saved;
+    int index;
+  };
+  for (const Case& c : {Case{".bmp", true, 2}, Case{"JPG", true, 3}, Case{".jpeg", true, 0},
+                        Case{"png", true, 4}, Case{".tif", false, 0}, Case{"", false, 0}}) {
+    EXPECT_EQ(IsSavedExtension(c.extension), c.saved) << c.extension;
+    EXPECT_EQ(SaveFilterIndexOf(c.extension), c.index) << c.extension;
+  }
 }
 
 TEST(FileNames, Messages) {

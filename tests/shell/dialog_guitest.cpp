@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../gui_helpers.h"
 #include "common/version.h"
@@ -275,16 +276,36 @@ TEST(DialogForm, CaptionAndText) {
   EXPECT_EQ(text, QStringLiteral("<b>not</b> bold"));
 }
 
-TEST(DialogForm, LogoIsReadOnce) {
-  for (int i = 0; i < 3; ++i) {
-    TDialogForm d;
-    d.ArrangeButtons(dfOK);
-    const QImage shot = d.grab().toImage();
-    ASSERT_TRUE(d.MrWPaintBox->isVisibleTo(&d));
-    // The logo's dark frame sits at the paint box's corner.
-    EXPECT_EQ(shot.pixelColor(8, 8), QColor(30, 40, 70));
+// Each kind of message carries the theme's icon of its kind: information,
+// error, question (Yes/No), warning (Retry).
+TEST(DialogForm, IconOfTheKind) {
+  struct Case {
+    std::function<void()> show;
+    TMessageKind kind;
+  };
+  const Case cases[] = {
+      {[] { ShowMessage(QStringLiteral("Done.")); }, TMessageKind::Information},
+      {[] { ShowError(QStringLiteral("a.png could not be opened.")); }, TMessageKind::Error},
+      {[] { AskYesNo(QStringLiteral("Save?")); }, TMessageKind::Question},
+      {[] { AskButtons(QStringLiteral("In use."), dfRetry | dfCancel); }, TMessageKind::Warning},
+  };
+  std::vector<QImage> icons;
+  for (const Case& c : cases) {
+    TMessageKind seen = TMessageKind::Information;
+    WhenShown([&](TDialogForm& d) {
+      seen = d.Kind();
+      icons.push_back(d.MrWPaintBox->grab().toImage());
+      d.reject();
+    });
+    c.show();
+    EXPECT_EQ(int(seen), int(c.kind));
   }
-  EXPECT_EQ(TDialogForm::LogoLoadCount(), 1);
+  ASSERT_EQ(icons.size(), 4u);
+  // Something is drawn, and each kind differently.
+  for (size_t i = 0; i < icons.size(); ++i) {
+    EXPECT_NE(icons[i].pixelColor(50, 50), icons[i].pixelColor(0, 0)) << i;
+    for (size_t j = i + 1; j < icons.size(); ++j) EXPECT_NE(icons[i], icons[j]) << i << " " << j;
+  }
 }
 
 // The Open and Save dialogs show a preview of the selected picture, made by

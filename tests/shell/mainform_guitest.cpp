@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
@@ -20,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <map>
 
 #include "../gui_helpers.h"
 #include "image/files.h"
@@ -55,6 +61,7 @@ using guitest::ClickWhenModal;
 struct FakeFrame : TToolFrame {
   TMainForm* Form = nullptr;
   int Active = -1, Sub = 0, Activations = 0;
+  bool Identity = false;  // a preview equal to the picture (a tool at rest)
   void ActivateTool(int number, int sub) override {
     Active = number;
     if (sub > 0) Sub = sub;
@@ -73,6 +80,10 @@ struct FakeFrame : TToolFrame {
     // The preview: the source inverted, so a commit is visible.
     TDIB r = Form->SourceImage();
     r.MakeUnique();
+    if (Identity) {
+      Form->ResultImage() = r;
+      return Form->ShowResult();
+    }
     for (int y = 0; y < r.Height(); ++y) {
       uint8_t* row = r.ScanLine(y);
       for (int i = 0; i < r.Width() * 3; ++i) row[i] = uint8_t(255 - row[i]);
@@ -347,11 +358,10 @@ TEST_F(MainFormTest, CloseAsksToSaveModifiedDocuments) {
   EXPECT_EQ(QFileInfo(QString::fromStdString(form_->CurrentDocument()->FileName)).fileName(),
             QStringLiteral("one.bmp"));
 
-  // Yes saves first (through the Save dialog), then closes.
+  // Yes saves first (into its own file, which Save writes again), then closes.
   form_->AdjustCommand(1);
   ClickWhenModal(QStringLiteral("Yes"));
-  const QString savedName = dir_.filePath(QStringLiteral("one-saved.bmp"));
-  QTimer::singleShot(300, [savedName] { AcceptFileDialogWhenModal(savedName); });
+  const QString savedName = dir_.filePath(QStringLiteral("one.bmp"));
   form_->CloseCommand();
   EXPECT_EQ(form_->DocumentCount(), 0);
   // The last document closed: background, empty file-name panel.
@@ -576,6 +586,184 @@ struct Recorder {
     };
   }
 };
+
+// Tabs by keys as in browsers and editors, Ctrl+W closes the tab, and a
+// file that is open already is shown in its tab instead of twice.
+TEST_F(MainFormTest, TabKeysAndOpenFilesSwitchTabs) {
+  const QString a = WriteBmp("a.bmp", Pattern(4, 4));
+  ASSERT_TRUE(form_->OpenFile(a));
+  ASSERT_TRUE(form_->OpenFile(WriteBmp("b.bmp", Pattern(5, 4))));
+  ASSERT_TRUE(form_->OpenFile(WriteBmp("c.bmp", Pattern(6, 4))));
+  ASSERT_EQ(form_->CurrentIndex(), 2);
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int index;
+  };
+  const Case cases[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, 0},  // round the end
+      {Qt::Key_PageDown, Qt::ControlModifier, 1},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+      {Qt::Key_PageUp, Qt::ControlModifier, 2},  // round the start
+  };
+  for (const Case& c : cases) {
+    QTest::keyClick(form_.get(), c.key, c.modifiers);
+    EXPECT_EQ(form_->CurrentIndex(), c.index) << c.key;
+    EXPECT_EQ(Source().Width(), 4 + c.index) << c.key;
+  }
+  ASSERT_TRUE(form_->OpenFile(a));
+  EXPECT_EQ(form_->DocumentCount(), 3);
+  EXPECT_EQ(form_->CurrentIndex(), 0);
+  ASSERT_TRUE(form_->OpenFile(dir_.path() + QStringLiteral("/./b.bmp")));
+  EXPECT_EQ(form_->DocumentCount(), 3);
+  EXPECT_EQ(form_->CurrentIndex(), 1);
+  QTest::keyClick(form_.get(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(form_->DocumentCount(), 2);
+}
+
+// Ctrl+Q quits; the save question comes only when something would be lost:
+// a changed picture, or an open tool's preview that differs from it.
+TEST_F(MainFormTest, CtrlQAsksOnlyWhenSomethingChanged) {
+  FakeFrame frame;
+  frame.Form = form_.get();
+  QWidget tool;
+  form_->SetToolFrame(&frame);
+  form_->RegisterTool(toolFade, &tool);
+  ASSERT_TRUE(form_->OpenFile(WriteBmp("q.bmp", Pattern(4, 4))));
+  bool closed = false;
+  QObject::connect(form_.get(), &TMainForm::Closed, [&] { closed = true; });
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  auto quit = [&] {
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    // A question, if one comes, is answered by closing it (Cancel); the
+    // watch ends with this call, so it cannot act on a later window.
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible()) {
+        asked = true;
+        w->close();
+      }
+    });
+    watch.start();
+    QTest::keyClick(form_.get(), Qt::Key_Q, Qt::ControlModifier);
+    return asked;
+  };
+  form_->ToolCommand(0);  // a preview that changes the picture
+  EXPECT_TRUE(quit());
+  EXPECT_FALSE(closed);
+  frame.Identity = true;  // a tool looked at, nothing changed
+  form_->RefreshResult();
+  EXPECT_FALSE(quit());
+  EXPECT_TRUE(closed);
+  form_->SetToolFrame(nullptr);
+}
+
+// Within each menu every access key is used once.
+TEST_F(MainFormTest, EveryMenuHasUniqueAccessKeys) {
+  ASSERT_TRUE(form_->OpenFile(WriteBmp("k.bmp", Pattern(4, 4))));
+  std::vector<std::pair<QString, QList<QAction*>>> menus = {
+      {QStringLiteral("menu bar"), form_->menuBar()->actions()}};
+  for (QMenu* m : form_->findChildren<QMenu*>()) menus.push_back({m->title(), m->actions()});
+  for (const auto& [title, actions] : menus) {
+    std::map<QString, QString> used;
+    for (QAction* a : actions) {
+      const QString key = QKeySequence::mnemonic(a->text()).toString();
+      if (key.isEmpty()) continue;
+      const auto [it, fresh] = used.insert({key, a->text()});
+      EXPECT_TRUE(fresh) << title.toStdString() << ": " << a->text().toStdString() << " and "
+                         << it->second.toStdString() << " share " << key.toStdString();
+    }
+  }
+}
+
+// Save keeps the document's name and format: rose.jpg is proposed as
+// rose.jpg under the JPEG filter and asks for the quality; Save writes it
+// again without the dialog; a format that is not written takes the last
+// filter's. Open offers gradient files and all files.
+TEST_F(MainFormTest, SaveProposesTheDocumentsOwnNameAndFormat) {
+  const QString rose = dir_.filePath(QStringLiteral("rose.jpg"));
+  ASSERT_TRUE(SavePicture(rose.toStdString(), Pattern(8, 8), 90));
+  ASSERT_TRUE(form_->OpenFile(rose));
+  QString proposed, filter;
+  guitest::WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    proposed = dialog->selectedFiles().value(0);
+    filter = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  EXPECT_FALSE(form_->SaveAsCommand());
+  EXPECT_EQ(proposed, rose);
+  EXPECT_TRUE(filter.startsWith(QStringLiteral("JPeg images"))) << filter.toStdString();
+  EXPECT_EQ(form_->FindAction(QStringLiteral("&File/Save &As..."))->shortcut(),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+
+  // Save writes the file again without the dialog, asking for the quality.
+  const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+  {
+    QFile f(rose);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+  }
+  QString prompt;
+  ClickWhenModal(QStringLiteral("Save"), &prompt);
+  EXPECT_TRUE(form_->SaveCommand());
+  EXPECT_TRUE(prompt.contains(QStringLiteral("Save settings as default"))) << prompt.toStdString();
+  EXPECT_GT(QFileInfo(rose).lastModified(), old.addSecs(60));
+
+  // A DIB is read but not written: the last filter chosen gives the format.
+  form_->SaveFilterIndex = 3;
+  const QString dib = WriteBmp("scan.bmp", Pattern(4, 4));
+  ASSERT_TRUE(QFile::rename(dib, dir_.filePath(QStringLiteral("scan.dib"))));
+  ASSERT_TRUE(form_->OpenFile(dir_.filePath(QStringLiteral("scan.dib"))));
+  EXPECT_EQ(QFileInfo(form_->ProposedSaveName()).fileName(), QStringLiteral("scan.jpg"));
+  proposed.clear();
+  guitest::AcceptFileDialogWhenModal(dir_.filePath(QStringLiteral("scan.png")), &proposed);
+  EXPECT_TRUE(form_->SaveCommand());  // not its own format: through the dialog
+  EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("scan.jpg"));
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("scan.png"))));
+
+  QStringList filters;
+  guitest::WhenModal([&](QWidget* w) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(w)) filters = dialog->nameFilters();
+    w->close();
+  });
+  form_->OpenCommand();
+  EXPECT_TRUE(filters.contains(QStringLiteral("Gradient files (*.vqd)"))) << filters.join('|').toStdString();
+  EXPECT_EQ(filters.value(filters.size() - 1), QStringLiteral("All files (*)"));
+}
+
+// At the smallest window the status panels lie side by side, whole, also
+// while the progress bar shows.
+TEST_F(MainFormTest, StatusBarFitsTheSmallestWindow) {
+  form_->NewImage(2000, 2000, RGB(1, 2, 3));
+  form_->SetZoomIndex(12);
+  form_->resize(form_->minimumSize());
+  for (double progress : {0.0, 0.5}) {
+    form_->SetProgress(progress);
+    QApplication::processEvents();
+    std::vector<QWidget*> shown;
+    for (QWidget* w : form_->statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible() && (qobject_cast<QLabel*>(w) || qobject_cast<QProgressBar*>(w))) shown.push_back(w);
+    ASSERT_GE(shown.size(), progress > 0 ? 3u : 2u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(form_->statusBar()->rect().contains(shown[i]->geometry())) << i;
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            << shown[i]->metaObject()->className() << " over " << shown[j]->metaObject()->className();
+    }
+    for (QLabel* l : {form_->statusBar()->findChildren<QLabel*>().value(0)})
+      EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+          << l->text().toStdString();
+  }
+  form_->SetProgress(0);
+}
 
 TEST(DesktopWallpaperTest, DetectsTheDesktop) {
   EXPECT_EQ(DesktopKindFrom(QStringLiteral("ubuntu:GNOME"), {}), TDesktopKind::Gnome);

@@ -121,10 +121,18 @@ TEST_F(Startup, ExitEndsTheProgramInEveryState) {
       {"a tool open",
        [](TMainForm& m) {
          m.NewImage(64, 48, RGB(10, 20, 30));
+         m.ToolCommand(toolFade * 1000);
+         ASSERT_TRUE(ToolFrame()->Tool(toolFade)->isVisible());
+       },
+       {mrNo}},
+      // Shift edges at rest shows the picture as it is: nothing to lose.
+      {"a tool open that changes nothing",
+       [](TMainForm& m) {
+         m.NewImage(64, 48, RGB(10, 20, 30));
          m.ToolCommand(toolShiftEdges * 1000);
          ASSERT_TRUE(ToolFrame()->Tool(toolShiftEdges)->isVisible());
        },
-       {mrNo}},
+       {}},
       {"two modified documents, the first question cancelled",
        [](TMainForm& m) {
          for (int i = 0; i < 2; ++i) {

@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "../gui_helpers.h"
 #include "../tools/test_pictures.h"
@@ -26,6 +30,8 @@
 #include "shell/core/settings.h"
 #include "shell/core/toolsettings.h"
 #include "shell/widgets/NiceScrollBar.h"
+#include "tools/color/MergeForm.h"
+#include "tools/color/RecolorForm.h"
 #include "tools/seamless/CropForm.h"
 #include "tools/seamless/FadeForm.h"
 #include "tools/seamless/ScrollForm.h"
@@ -366,6 +372,12 @@ TEST_F(ToolFrameTest, CropWindow) {
   EXPECT_EQ(crop->windowTitle(), "Crop image");
   EXPECT_EQ(crop->StatusText(0), "256 x 256");
   EXPECT_EQ(crop->StatusText(1), "(0 / 0) - (255 / 255)");
+  // Both status texts whole, also at the window's smallest.
+  crop->resize(crop->minimumSize());
+  QApplication::processEvents();
+  for (QLabel* l : crop->findChild<QStatusBar*>()->findChildren<QLabel*>())
+    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+        << l->text().toStdString();
   // Grab the top-left corner and drag it.
   crop->PointerPress(QPoint(1, 2), Qt::LeftButton);
   EXPECT_EQ(crop->GrabbedHandle(), 0);
@@ -387,6 +399,104 @@ TEST_F(ToolFrameTest, CropWindow) {
   EXPECT_TRUE(SamePixels(Result(), shown));
   CancelOf(fade_)->click();
   EXPECT_FALSE(crop->isVisible());
+}
+
+// Enter is OK and Escape Cancel in a tool window, also once a dialog of the
+// tool (Merge's "Open file") has closed: the keys come back to the tool.
+TEST_F(ToolFrameTest, EnterAndEscapeAnswerTheToolAlsoAfterItsDialog) {
+  Open(Pattern(24, 16));
+  form_->ToolCommand(0);
+  QTest::keyClick(fade_, Qt::Key_Return);
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_EQ(form_->UndoCount(), 1);
+  form_->ToolCommand(0);
+  QTest::keyClick(fade_, Qt::Key_Escape);
+  EXPECT_EQ(frame_->ActiveTool(), -1);
+  EXPECT_EQ(form_->UndoCount(), 1);
+  form_->ToolCommand(0);
+  QTest::keyClick(fade_, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(form_->UndoCount(), 2);
+
+  auto* merge = qobject_cast<TMergeForm*>(frame_->Tool(toolMerge));
+  ASSERT_TRUE(merge);
+  const QString second = dir_.filePath(QStringLiteral("second.bmp"));
+  ASSERT_TRUE(SavePicture(second.toStdString(), Pattern(8, 8)));
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    form_->ToolCommand(toolMerge * 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(merge));
+    guitest::AcceptFileDialogWhenModal(second);
+    QTest::mouseClick(merge->OpenButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == merge; })) << key;
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_TRUE(keys && keys->window() == merge);
+    QTest::keyClick(keys, key);
+    EXPECT_EQ(frame_->ActiveTool(), -1) << key;
+  }
+  EXPECT_EQ(form_->UndoCount(), 3);  // Escape left nothing, Enter one step
+}
+
+// Tool windows and the Image window stay above the main window only: no
+// window of the program is kept above every other program.
+TEST_F(ToolFrameTest, ToolWindowsAreTransientForTheMainWindow) {
+  Open(Pattern(24, 16));
+  frame_->ImageWindow()->show();
+  form_->ToolCommand(0);
+  fade_->CropButton->click();
+  QApplication::processEvents();
+  std::vector<QWidget*> shown = frame_->ShownWindows();
+  for (int tag : {1000, 7001, 8000}) {
+    form_->ToolCommand(tag);
+    QApplication::processEvents();
+    for (QWidget* w : frame_->ShownWindows()) shown.push_back(w);
+  }
+  EXPECT_GE(shown.size(), 5u);  // Image, fade, crop, Colors, Generate, Relief, Decoration...
+  for (QWidget* w : shown) {
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint) << w->windowTitle().toStdString();
+    ASSERT_TRUE(w->windowHandle());
+    const QWindow* up = w->windowHandle()->transientParent();
+    while (up && up != form_->windowHandle()) up = up->transientParent();
+    EXPECT_EQ(up, form_->windowHandle()) << w->windowTitle().toStdString();
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+        << w->windowTitle().toStdString();
+}
+
+// A taller page moves the Colors window off the Image window below it.
+TEST_F(ToolFrameTest, ColorsKeepClearOfTheImageWindowWhenTheyGrow) {
+  Open(Pattern(24, 16));
+  form_->ToolCommand(1000);
+  auto* colors = qobject_cast<TRecolorForm*>(frame_->Tool(toolRecolor));
+  ASSERT_TRUE(colors);
+  TSourceForm* image = frame_->ImageWindow();
+  image->show();
+  image->move(colors->x(), colors->frameGeometry().bottom() + 2);
+  QApplication::processEvents();
+  ASSERT_FALSE(colors->frameGeometry().intersects(image->frameGeometry()));
+  const int before = colors->height();
+  colors->RecolorComboBox->setCurrentIndex(
+      colors->RecolorComboBox->findText(QStringLiteral("Channel mixer")));
+  QApplication::processEvents();
+  EXPECT_GT(colors->height(), before);
+  EXPECT_FALSE(colors->frameGeometry().intersects(image->frameGeometry()));
+}
+
+// The status bar keeps the zoom beside the size while a tool is open and
+// after it closed; Ctrl+Q works from the tool window too (it asks first,
+// the preview being unsaved work).
+TEST_F(ToolFrameTest, StatusKeepsTheZoomAndCtrlQWorksFromTools) {
+  Open(Pattern(24, 16));
+  form_->SetZoomIndex(6);
+  form_->ToolCommand(0);
+  EXPECT_TRUE(form_->StatusText(0).endsWith(QStringLiteral("(200%)"))) << form_->StatusText(0).toStdString();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(fade_));
+  QString seen;
+  guitest::ClickWhenModal(QStringLiteral("Cancel"), &seen);
+  QTest::keyClick(fade_, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(seen.contains(QStringLiteral("before closing?"))) << seen.toStdString();
+  EXPECT_TRUE(form_->isVisible());
+  CancelOf(fade_)->click();
+  EXPECT_EQ(form_->StatusText(0), QStringLiteral("24 x 16 (200%)"));
 }
 
 // Renders the windows of one edit into PNG files for a look.

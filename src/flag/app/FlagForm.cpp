@@ -304,10 +304,12 @@ void TFlagForm::BuildMenu() {
   file->addAction("&Open...", QKeySequence("Ctrl+O"), this, &TFlagForm::Open1Click);
   file->addAction("&Save...", QKeySequence("Ctrl+S"), this,
                   [this] { Modal([this] { return ExportGif(false); }); });
-  file->addAction("Preview", this, [this] { Modal([this] { return ExportGif(true); }); });
+  file->addAction("Pre&view", this, [this] { Modal([this] { return ExportGif(true); }); });
   file->addSeparator();
-  file->addAction("&Quit", this, &QWidget::close);
-  QMenu* edit = menuBar()->addMenu("Edit");
+  // Ctrl+Q quits from the flag window too.
+  QAction* quit = file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+  quit->setShortcutContext(Qt::ApplicationShortcut);
+  QMenu* edit = menuBar()->addMenu("&Edit");
   PasteImageAction = edit->addAction("&Paste image", QKeySequence("Ctrl+V"), this, [this] { PasteImage(); });
   edit->addAction("&Text...", this, &TFlagForm::Text1Click);
   connect(edit, &QMenu::aboutToShow, this, [this] {

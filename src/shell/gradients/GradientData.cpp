@@ -100,7 +100,7 @@ bool PasteGradientFromClipboard(TTarnimCustomColorGradient& target) {
     target.LoadFromBytes({reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())}, 0);
     return true;
   } catch (const ETarnimGradientError& e) {
-    ShowMessage(QString::fromLocal8Bit(e.what()));
+    ShowError(QString::fromLocal8Bit(e.what()));
     return false;
   }
 }
@@ -143,7 +143,7 @@ bool OpenGradientFile(TTarnimCustomColorGradient& target, QWidget* parent) {
     target.LoadFromFile(FileBytes(name), index);
     return true;
   } catch (const ETarnimGradientError& e) {
-    ShowMessage(QString::fromLocal8Bit(e.what()));
+    ShowError(QString::fromLocal8Bit(e.what()));
     return false;
   }
 }
@@ -156,7 +156,7 @@ bool SaveGradientFile(TTarnimCustomColorGradient& gradient, QWidget* parent) {
     gradient.SaveToFile(FileBytes(name));
     return true;
   } catch (const ETarnimGradientError& e) {
-    ShowMessage(QString::fromLocal8Bit(e.what()));
+    ShowError(QString::fromLocal8Bit(e.what()));
     return false;
   }
 }

@@ -469,7 +469,7 @@ void TGradientEditorForm::done(int result) {
     try {
       library_->SaveModified();
     } catch (const ETarnimGradientError& e) {
-      ShowMessage(QString::fromLocal8Bit(e.what()));
+      ShowError(QString::fromLocal8Bit(e.what()));
     }
   }
   QDialog::done(result);
@@ -525,7 +525,7 @@ bool OpenColorGradientFile(const QString& fileName, QWidget* parent) {
       gradient.LoadFromFile(name);
     }
   } catch (const ETarnimGradientError& e) {
-    ShowMessage(QString::fromLocal8Bit(e.what()));
+    ShowError(QString::fromLocal8Bit(e.what()));
     return false;
   }
   SessionGradient().Assign(gradient);

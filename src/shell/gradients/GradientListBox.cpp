@@ -261,7 +261,7 @@ bool TColorGradientListBox::OpenCollection(const QString& fileName) {
   try {
     library_->AddFile(FileBytes(fileName));
   } catch (const ETarnimGradientError& e) {
-    ShowMessage(QString::fromLocal8Bit(e.what()));
+    ShowError(QString::fromLocal8Bit(e.what()));
     return false;
   }
   SetGroupIndex(library_->Count() - 1);
@@ -285,7 +285,7 @@ bool TColorGradientListBox::SaveCollectionAs(const QString& fileName) {
     group->Items().SaveToFile(FileBytes(fileName));
   } catch (const ETarnimGradientError& e) {
     group->Items().Modified = modified;
-    ShowMessage(QString::fromLocal8Bit(e.what()));
+    ShowError(QString::fromLocal8Bit(e.what()));
     return false;
   }
   group->Items().Modified = modified;

@@ -7,10 +7,12 @@
 class QDialog;
 class QWidget;
 
-// Small windows beside the main window (the Image window, tool windows):
-// kept above it, closed with their close button.
-constexpr Qt::WindowFlags kToolWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// Small windows beside the main window (the Image window, tool windows),
+// closed with their close button. Created with the main window as parent,
+// they are transient for it: window managers keep them above that window
+// only, never above other programs.
+constexpr Qt::WindowFlags kToolWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 // Dialogs: a title and a close button.
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -445,6 +445,8 @@ void TRecolorForm::RecolorComboBoxChange() {
   RecolorNotebook->setCurrentIndex(page);
   RecolorNotebook->adjustSize();
   adjustSize();
+  // A taller page must not cover the Image window.
+  KeepClearOfOthers();
   if (IsActiveTool() && Frame()->ImageWindow()) Frame()->ImageWindow()->SetPickCursor(WantsPickCursor());
   Calculate();
 }

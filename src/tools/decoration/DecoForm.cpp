@@ -35,7 +35,7 @@ QCheckBox* Check(QWidget* parent, const char* caption) {
 // ---------------------------------------------------------------- TSmallBubbleForm
 
 TSmallBubbleForm::TSmallBubbleForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral("Second light source"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);

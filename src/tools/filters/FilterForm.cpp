@@ -149,7 +149,7 @@ void TFilterAForm::UpdatePreview() {
     });
   } catch (const std::exception& e) {
     // The picture is untouched; the preview keeps what was computed so far.
-    ShowMessage(QString::fromUtf8(e.what()));
+    ShowError(QString::fromUtf8(e.what()));
   }
 }
 

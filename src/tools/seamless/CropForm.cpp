@@ -50,14 +50,14 @@ TCropForm::TCropForm(TSmartToolFrame* frame, TFadeForm* fade, QWidget* parent)
   image_ = new TCropImage(this);
   scroll_->setWidget(image_);
   layout->addWidget(scroll_, 1);
-  auto* bar = new QStatusBar(this);
-  status0_ = new QLabel(bar);
-  status1_ = new QLabel(bar);
+  statusBar_ = new QStatusBar(this);
+  status0_ = new QLabel(statusBar_);
+  status1_ = new QLabel(statusBar_);
   status0_->setMinimumWidth(110);
   status1_->setMinimumWidth(110);
-  bar->addWidget(status0_);
-  bar->addWidget(status1_);
-  layout->addWidget(bar);
+  statusBar_->addWidget(status0_);
+  statusBar_->addWidget(status1_, 1);
+  layout->addWidget(statusBar_);
   setMinimumSize(200, 150);
   KeepTitleVisible(this);
 }
@@ -78,6 +78,12 @@ void TCropForm::ShowSource() {
   picture_ = img;
   image_->resize(img.size());
   status0_->setText(QString::fromStdString(CropSizeText(s.Width(), s.Height())));
+  // Both texts whole, also for the crop rectangle's largest numbers.
+  const QFontMetrics fm = status1_->fontMetrics();
+  const QString widest = QString::fromStdString(CropRectText(Rect(0, 0, s.Width(), s.Height())));
+  status0_->setMinimumWidth(std::max(110, fm.horizontalAdvance(status0_->text()) + 8));
+  status1_->setMinimumWidth(std::max(110, fm.horizontalAdvance(widest) + 8));
+  setMinimumWidth(std::max(200, statusBar_->sizeHint().width()));
   PlaceWindow();
   UpdateDisplays();
 }

@@ -7,6 +7,7 @@
 #include "common/types.h"
 
 class QLabel;
+class QStatusBar;
 class QScrollArea;
 class TFadeForm;
 class TSmartToolFrame;
@@ -39,6 +40,7 @@ class TCropForm : public QWidget {
   TFadeForm* fade_;
   QScrollArea* scroll_;
   TCropImage* image_;
+  QStatusBar* statusBar_ = nullptr;
   QLabel *status0_, *status1_;
   QImage picture_;
   int grabbed_ = -1;

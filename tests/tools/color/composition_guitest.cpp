@@ -80,7 +80,7 @@ TEST_F(CompositionTest, AddImageRoad) {
   EXPECT_TRUE(SamePixels(Result(), expected));
   EXPECT_EQ(Result().GetPixel(10, 8), RGB(40, 200, 60));
   EXPECT_EQ(Result().GetPixel(0, 0), original.GetPixel(0, 0));
-  EXPECT_EQ(form_->StatusText(0), "64 x 48");
+  EXPECT_EQ(form_->StatusText(0), "64 x 48 (100%)");
   EXPECT_EQ(frame_->ImageWindow()->InImage()->Picture().size(), QSize(20, 16));
 
   // Dragging the copy in the view moves it; it continues at the far edges.
