@@ -1,7 +1,8 @@
 // The material maps of 2048x2048 and 4096x4096 24-bit pictures at their
 // defaults: the whole set (base colour, height, normal, roughness, ambient
 // occlusion) as the command line makes it, each map on its own, and the
-// window's live case (the normal map again after its strength changed).
+// window's live cases (the normal map again after its strength changed;
+// height, normal and occlusion after a height slider moved).
 // Peers in the same run: a plain copy of the picture's bytes (the floor)
 // and OpenCV's Sobel (x and y gradients of the grey picture, 16-bit) with
 // the grey conversion it needs (its columns cannot wrap around, so it
@@ -88,6 +89,23 @@ void BM_NormalLive(benchmark::State& state) {
   for (auto _ : state) NormalFromHeight(blurs, TNormalParams(), normal);
 }
 BENCHMARK(BM_NormalLive)->Apply(Args);
+
+// The window's preview after a height slider moved: height, normal and
+// occlusion again from the kept luminance layers, and the map shown (the
+// normal map) as the picture the view takes.
+void BM_PreviewHeightChange(benchmark::State& state) {
+  Threads(state);
+  const TDIB& src = Source(int(state.range(0)));
+  TMaterialBuilder builder;
+  TMaterialParams p;
+  builder.Update(src, p);
+  for (auto _ : state) {
+    p.Height.Contrast = p.Height.Contrast == 100 ? 105 : 100;
+    builder.Update(src, p);
+    benchmark::DoNotOptimize(MaterialMapPicture(builder.Maps(), TMaterialMap::Normal).ConstBits());
+  }
+}
+BENCHMARK(BM_PreviewHeightChange)->Apply(Args);
 
 void BM_Occlusion(benchmark::State& state) {
   Threads(state);

@@ -218,7 +218,7 @@ void TMainForm::BuildImageMenu() {
   AddToolAction(m, QStringLiteral("Re&color..."), toolRecolor * 1000);
   AddToolAction(m, QStringLiteral("&Merge image..."), toolMerge * 1000);
   AddToolAction(m, QStringLiteral("&Add image..."), toolAddImage * 1000);
-  AddToolAction(m, QStringLiteral("Mater&ial..."), toolMaterial * 1000);
+  AddToolAction(m, QStringLiteral("Material ma&ps..."), toolMaterial * 1000);
   m->addSeparator();
   auto need = [this](QAction* a) {
     act_.NeedSource.push_back(a);

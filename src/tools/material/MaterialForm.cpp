@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +23,7 @@
 #include "shell/DialogForm.h"
 #include "shell/widgets/NiceScrollBar.h"
 #include "shell/widgets/QtDIB.h"
+#include "shell/widgets/WindowPlacement.h"
 #include "tools/material/Material3DForm.h"
 
 namespace {
@@ -383,13 +383,9 @@ void TMaterialForm::Show3D() {
   if (!preview3d_->isVisible()) {
     preview3d_->Prepare();
     preview3d_->adjustSize();
-    // Beside the tool window, on whichever side has room.
+    // Beside the tool window, clear of it and of the Image window.
     const QRect frame = frameGeometry();
-    QPoint at(frame.right() + 8, frame.top());
-    if (const QScreen* screen = this->screen();
-        screen && at.x() + preview3d_->width() > screen->availableGeometry().right())
-      at.setX(frame.left() - preview3d_->frameGeometry().width() - 8);
-    preview3d_->move(at);
+    PlaceClearOf(preview3d_, QPoint(frame.right() + 8, frame.top()), Frame()->ShownWindows());
   }
   preview3d_->show();
   preview3d_->raise();

@@ -1,5 +1,5 @@
 #pragma once
-// TMaterialForm: the "Material" tool window (Image menu). It turns the
+// TMaterialForm: the "Material" tool window (Image > Material maps). It turns the
 // picture into the maps of a material (evenly lit base colour, height,
 // normal, roughness, ambient occlusion and the packed map), shows them side
 // by side as they follow the controls, shows the chosen one tiled in the

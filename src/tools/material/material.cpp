@@ -83,11 +83,27 @@ TDIB MaterialMapThumbnail(const TMaterialMaps& m, TMaterialMap map, int side) {
   const int tw = w >= h ? std::min(side, w) : std::max(1, int(int64_t(w) * std::min(side, h) / h));
   const int th = w >= h ? std::max(1, int(int64_t(h) * tw / w)) : std::min(side, h);
   TDIB out(tw, th, 24);
-  for (int y = 0; y < th; ++y) {
+  // Each pixel averages up to 4 x 4 samples spread evenly over its block of
+  // the map: fine detail then greys out instead of folding into false
+  // patterns, and blocks of at most 4 x 4 are averaged whole.
+  auto samples = [](int n, int t) { return std::clamp(n / t, 1, 4); };
+  const int nx = samples(w, tw), ny = samples(h, th);
+  ParallelRows(0, th, [&](int y) {
     uint8_t* o = out.ScanLine(y);
-    const int sy = int(int64_t(y) * h / th);
-    for (int x = 0; x < tw; ++x) MapPixel(m, map, int(int64_t(x) * w / tw), sy, o + 3 * x);
-  }
+    const int64_t y0 = int64_t(y) * h / th, y1 = int64_t(y + 1) * h / th;
+    for (int x = 0; x < tw; ++x) {
+      const int64_t x0 = int64_t(x) * w / tw, x1 = int64_t(x + 1) * w / tw;
+      int sum[3] = {};
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          uint8_t bgr[3];
+          MapPixel(m, map, int(x0 + (x1 - x0) * i / nx), int(y0 + (y1 - y0) * j / ny), bgr);
+          sum[0] += bgr[0], sum[1] += bgr[1], sum[2] += bgr[2];
+        }
+      const int n = nx * ny;
+      for (int c = 0; c < 3; ++c) o[3 * x + c] = uint8_t((sum[c] + n / 2) / n);
+    }
+  });
   return out;
 }
 

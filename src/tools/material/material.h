@@ -44,9 +44,9 @@ struct TMaterialMaps {
 // red X, green Y, blue Z, the packed map as red occlusion, green
 // roughness, blue Metallic * 255 / 100 rounded. Empty when the maps are.
 TDIB MaterialMapPicture(const TMaterialMaps& maps, TMaterialMap map);
-// The same at most side pixels wide and high, sample (x, y) taken from
-// (x * w / width, y * h / height) of the map (for thumbnails and the 3D
-// preview's textures).
+// The same at most side pixels wide and high, each pixel the rounded mean
+// of up to 4 x 4 samples spread evenly over its block of the map (for
+// thumbnails and the 3D preview's textures).
 TDIB MaterialMapThumbnail(const TMaterialMaps& maps, TMaterialMap map, int side);
 
 // Keeps the maps of one picture up to date while parameters change: each

@@ -105,8 +105,9 @@ struct TMaterialChoiceSpec {
   const char* Caption;
   const char* Hint;
 };
-inline constexpr TMaterialChoiceSpec kHeightInvert{"height-invert", "Invert",
-                                                   "dark parts high, bright parts low"};
+inline constexpr TMaterialChoiceSpec kHeightInvert{
+    "height-invert", "Invert",
+    "dark parts high, bright parts low: for bright joints between darker bricks, tiles or stones"};
 inline constexpr TMaterialChoiceSpec kRoughnessInvert{"roughness-invert", "Invert",
                                                       "bright and plain parts rough, dark and busy parts smooth"};
 inline constexpr TMaterialChoiceSpec kNormalKernel{"normal-kernel", "Kernel:",

@@ -178,7 +178,7 @@ void AmbientOcclusionFromHeight(THeightBlurs& heights, const TOcclusionParams& p
   int radii[3];
   OcclusionRadii(p.Spread, radii);
   const TPlane16* blurs[3] = {&heights.Blur(radii[0]), &heights.Blur(radii[1]), &heights.Blur(radii[2])};
-  const uint32_t k = uint32_t(std::clamp(p.Strength, 0, kMaxOcclusionStrength) * 768 / 100);
+  const uint32_t k = uint32_t(std::clamp(p.Strength, 0, kMaxOcclusionStrength) * 512 / 100);
   ao.Resize(w, h);
   ParallelRows(0, h, [&](int y) {
     OcclusionRow(height.Row(y), blurs[0]->Row(y), blurs[1]->Row(y), blurs[2]->Row(y), k, ao.Row(y), w);

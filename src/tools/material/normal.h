@@ -90,7 +90,7 @@ void OcclusionRadii(int spread, int radii[3]);
 
 // How far each pixel lies below its surroundings at three radii: with B_i
 // the height's tent blurs of OcclusionRadii, c = sum of max(0, B_i - h);
-// occlusion = min(65535, (c * K + 128) >> 8) with K = Strength * 768 / 100
+// occlusion = min(65535, (c * K + 128) >> 8) with K = Strength * 512 / 100
 // (integer division), and the map is 65535 - occlusion (white = open).
 void AmbientOcclusionFromHeight(THeightBlurs& heights, const TOcclusionParams& p, TPlane16& ao);
 void AmbientOcclusionFromHeight(const TPlane16& height, const TOcclusionParams& p, TPlane16& ao);

@@ -40,7 +40,7 @@ class MaterialWindowTest : public TToolWindowTest {
 TEST_F(MaterialWindowTest, RoadFromTheMenuToUndo) {
   const TDIB original = test_pictures::Noise(96, 64, 4);
   Open(original);
-  QAction* action = form_->FindAction(QStringLiteral("&Image/Mater&ial..."));
+  QAction* action = form_->FindAction(QStringLiteral("&Image/Material ma&ps..."));
   ASSERT_TRUE(action);
   form_->UpdateActions();
   ASSERT_TRUE(action->isEnabled());
